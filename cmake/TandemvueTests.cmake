@@ -1,0 +1,30 @@
+# tv_add_test(NAME SOURCES ... LIBS ... [XVFB] [TIMEOUT s] [ENV VAR=value ...] [WRAPPER cmd ...])
+#
+# Registers a QtTest executable with CTest. Widget tests run on the offscreen platform;
+# XVFB tests get an X server of their own (scripts/with-xvfb.sh) and the xcb platform, which
+# OpenGL and libmpv need. WRAPPER runs the test through a script that starts the services it
+# needs (a D-Bus bus, avahi-daemon, umockdev...).
+function(tv_add_test name)
+  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;ENV;WRAPPER;ARGS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  set(cmd)
+  if(T_WRAPPER)
+    list(APPEND cmd ${T_WRAPPER})
+  endif()
+  if(T_XVFB)
+    list(APPEND cmd ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh)
+  endif()
+  add_test(NAME ${name} COMMAND ${cmd} $<TARGET_FILE:${name}> ${T_ARGS})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(env "TANDEMVUE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TANDEMVUE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(T_XVFB)
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+  else()
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND env ${T_ENV})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()

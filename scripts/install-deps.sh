@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package the player, its tests and its benchmarks need.
+# Safe to run again: only missing packages are fetched.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev
+  qt6-image-formats-plugins libgl-dev libegl-dev
+  libmpv-dev
+  libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
+  libusb-1.0-0-dev
+  libavahi-client-dev
+  # Windows backends are compiled here so they cannot rot unseen
+  g++-mingw-w64-x86-64-posix
+  # running under X without a display, and media for tests
+  xvfb xauth x11-utils libgl1-mesa-dri libglx-mesa0 mesa-utils ffmpeg mpv
+  # real peers and services for the tests
+  umockdev libumockdev-dev
+  dbus avahi-daemon avahi-utils iproute2
+  python3 python3-websockets
+  procps psmisc
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "player_status.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLWindow>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class MpvEngine;
+class StereoRenderer;
+class QTimer;
+
+// The video window: libmpv renders each decoded frame into an off-screen frame buffer, and one
+// stereo shader presents that frame buffer on every display refresh (off, one eye per refresh of
+// a side-by-side or top-bottom picture, or red-cyan anaglyph).
+//
+// Everything here runs on the GUI thread except the two libmpv callbacks, which only queue
+// processEngineEvents or store into renderPending.
+class MpvVideoWindow : public QOpenGLWindow, protected QOpenGLFunctions_3_3_Core {
+    Q_OBJECT
+
+public:
+    MpvVideoWindow();
+    ~MpvVideoWindow() override;
+
+    // Playback
+    void loadMedia(const QString &text);
+    void setStreamQuality(const QString &quality);
+    QString streamQuality() const { return m_streamQuality; }
+    void resume();
+    void pause();
+    void togglePause();
+    void stop();
+    void seekTo(double seconds);
+    double position() const;
+    double duration() const;
+    bool isPaused() const;
+    bool isPlaying() const;
+    void setVolume(int volume);
+
+    // Presentation
+    void set3DMode(int mode);
+    int stereoMode() const { return m_stereoMode; }
+    void setCaptionColor(int red, int green, int blue);
+
+    // Sync output
+    void setBaseAdvance(int value);
+    int baseAdvance() const { return m_baseAdvance.load(std::memory_order_relaxed); }
+    bool syncEnabled() const { return m_syncEnabled.load(std::memory_order_relaxed); }
+    int refreshRate() const { return m_refreshRate.load(std::memory_order_relaxed); }
+
+    // Observation for diagnostics, tests and benchmarks.
+    bool engineReady() const { return m_engineReady; }
+    bool mediaLoaded() const { return m_mediaLoaded; }
+    qint64 presentedFrames() const { return m_presentedFrames; }
+    qint64 engineRenders() const { return m_engineRenders; }
+    QSize frameSize() const;
+
+signals:
+    void clicked();
+    void doubleClicked();
+    void statusChanged(PlayerStatus status, const QString &text);
+    void glReady();
+    void droppedUrl(const QString &text);
+    void leftKeyPressed();
+    void rightKeyPressed();
+    void upKeyPressed();
+    void downKeyPressed();
+    void spaceKeyPressed();
+    void escapeKeyPressed();
+    void donglePluggedChanged(bool plugged);
+    void playbackStateChanged(bool playing);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    void initEngine();
+    void processEngineEvents();
+    void handleEndOfFile(int reason, int error);
+    void handleFileLoaded();
+    void reportMediaTitle();
+    bool lastInputIsLocal() const;
+
+    void startRateTitle();
+    void refreshRateTitle();
+    void stopRateTitle();
+
+    static void onEngineWakeup(void *self);
+    static void onRenderUpdate(void *self);
+
+    std::unique_ptr<MpvEngine> m_engine;
+    std::unique_ptr<StereoRenderer> m_renderer;
+    bool m_engineReady = false;
+    bool m_mediaLoaded = false;
+    bool m_glReadyEmitted = false;
+    QString m_streamQuality = QStringLiteral("720");
+
+    int m_stereoMode = 0;
+    qint64 m_presentedFrames = 0;
+    qint64 m_engineRenders = 0;
+    std::atomic<bool> m_renderPending{true};
+    QTimer *m_titleTimer = nullptr;
+
+    std::atomic<bool> m_syncEnabled{false};
+    std::atomic<int> m_baseAdvance{500};
+    std::atomic<int> m_refreshRate{0};
+};
