@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own. Xvfb picks a free display number itself
+# (-displayfd), so parallel tests and other users' servers never collide; the server is
+# ended by its PID when the command is done.
+set -u
+screen="${TANDEMVUE_XVFB_SCREEN:-1280x1024x24}"
+fifo_dir=$(mktemp -d)
+trap 'rm -rf "$fifo_dir"' EXIT
+mkfifo "$fifo_dir/display"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+if read -r -t 20 display <"$fifo_dir/display"; then :; fi
+if [ -z "$display" ]; then
+  echo "with-xvfb: Xvfb did not start" >&2
+  cat "$fifo_dir/xvfb.log" >&2
+  kill "$xvfb_pid" 2>/dev/null
+  exit 1
+fi
+export DISPLAY=":$display"
+"$@"
+rc=$?
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+exit $rc
