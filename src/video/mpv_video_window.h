@@ -4,7 +4,6 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
-#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -106,6 +105,8 @@ private:
     qint64 m_presentedFrames = 0;
     qint64 m_engineRenders = 0;
     std::atomic<bool> m_renderPending{true};
+    // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
+    std::atomic<bool> m_eventsQueued{false};
     QTimer *m_titleTimer = nullptr;
 
     std::atomic<bool> m_syncEnabled{false};

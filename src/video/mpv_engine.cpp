@@ -1,0 +1,176 @@
+#include "mpv_engine.h"
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+#include <QLoggingCategory>
+
+#include <clocale>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcVideo, "tandemvue.video")
+
+namespace {
+
+struct Option {
+    const char *name;
+    const char *value;
+};
+
+// Order matters only for readability; libmpv 0.35 rejects "libplacebo-opts", which is harmless
+// because option results are deliberately not examined.
+const Option kOptions[] = {
+    {"volume", "50"},
+    {"vo", "libmpv"},
+    {"libplacebo-opts", "preset=fast,upscaler=none,downscaler=none,plane_upscaler=none,"
+                        "plane_downscaler=none,frame_mixer=none,deband=no,dither=no,sigmoid=no,"
+                        "peak_detect=no,color_map=no"},
+    {"hwdec", "auto-safe"},
+    {"video-sync", "audio"},
+    {"osc", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"interpolation", "no"},
+    {"tscale", "linear"},
+    {"scale", "bilinear"},
+    {"cscale", "bilinear"},
+    {"deband", "no"},
+    {"dither", "no"},
+    {"sigmoid-upscaling", "no"},
+    {"correct-downscaling", "no"},
+    {"keep-open", "yes"},
+    {"pause", "yes"},
+    {"icc-profile-auto", "no"},
+    {"target-colorspace-hint", "no"},
+    {"osd-color", "1.0/1.0/0.0"},
+    {"ytdl", "yes"},
+};
+
+} // namespace
+
+std::unique_ptr<MpvEngine> MpvEngine::create()
+{
+    // libmpv refuses to start under a locale whose decimal separator is not a dot.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *handle = mpv_create();
+    if (!handle) {
+        qCWarning(lcVideo) << "libmpv could not be created";
+        return nullptr;
+    }
+    for (const Option &option : kOptions)
+        mpv_set_option_string(handle, option.name, option.value);
+    if (mpv_initialize(handle) < 0) {
+        qCWarning(lcVideo) << "libmpv could not be initialised";
+        mpv_terminate_destroy(handle);
+        return nullptr;
+    }
+    mpv_observe_property(handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, 1, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, 2, "idle-active", MPV_FORMAT_FLAG);
+    return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
+}
+
+MpvEngine::~MpvEngine()
+{
+    if (m_render) {
+        // The owner should have freed it with the GL context current; better late than leaked.
+        qCWarning(lcVideo) << "render context freed without its OpenGL context";
+        mpv_render_context_free(m_render);
+    }
+    mpv_terminate_destroy(m_handle);
+}
+
+bool MpvEngine::createRenderContext(ProcAddressResolver resolver)
+{
+    mpv_opengl_init_params glInit{resolver, nullptr};
+    char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, apiType},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context *render = nullptr;
+    if (mpv_render_context_create(&render, m_handle, params) < 0 || !render) {
+        qCWarning(lcVideo) << "libmpv render context could not be created";
+        return false;
+    }
+    m_render = render;
+    return true;
+}
+
+void MpvEngine::freeRenderContext()
+{
+    if (m_render) {
+        mpv_render_context_free(m_render);
+        m_render = nullptr;
+    }
+}
+
+void MpvEngine::setCallbacks(Callback wakeup, Callback renderUpdate, void *context)
+{
+    if (m_render)
+        mpv_render_context_set_update_callback(m_render, renderUpdate, context);
+    mpv_set_wakeup_callback(m_handle, wakeup, context);
+}
+
+void MpvEngine::renderInto(unsigned framebuffer, int width, int height)
+{
+    if (!m_render)
+        return;
+    mpv_opengl_fbo fbo{static_cast<int>(framebuffer), width, height, 0};
+    int flipY = 1;
+    int blockForTargetTime = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_render, params);
+}
+
+int MpvEngine::command(std::initializer_list<const char *> words)
+{
+    std::vector<const char *> args(words);
+    args.push_back(nullptr);
+    return mpv_command(m_handle, args.data());
+}
+
+void MpvEngine::setDouble(const char *name, double value)
+{
+    mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+std::optional<double> MpvEngine::readDouble(const char *name) const
+{
+    double value = 0.0;
+    if (mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> MpvEngine::readFlag(const char *name) const
+{
+    int value = 0;
+    if (mpv_get_property(m_handle, name, MPV_FORMAT_FLAG, &value) < 0)
+        return std::nullopt;
+    return value != 0;
+}
+
+QString MpvEngine::readString(const char *name) const
+{
+    std::unique_ptr<char, decltype(&mpv_free)> text(mpv_get_property_string(m_handle, name),
+                                                    &mpv_free);
+    return text ? QString::fromUtf8(text.get()).trimmed() : QString();
+}
+
+mpv_event *MpvEngine::nextEvent()
+{
+    return mpv_wait_event(m_handle, 0);
+}
+
+QString MpvEngine::errorText(int code)
+{
+    const char *text = mpv_error_string(code);
+    return text ? QString::fromUtf8(text) : QString();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+
+// One libmpv player instance with its OpenGL render context. Every string and node libmpv hands
+// out is released here. Not thread-safe: the GUI thread owns it; libmpv's own threads only call
+// the two callbacks given to setCallbacks.
+class MpvEngine {
+public:
+    using Callback = void (*)(void *context);
+    using ProcAddressResolver = void *(*)(void *context, const char *name);
+
+    // Creates, configures and initialises an engine; null when libmpv refuses.
+    static std::unique_ptr<MpvEngine> create();
+    ~MpvEngine();
+
+    MpvEngine(const MpvEngine &) = delete;
+    MpvEngine &operator=(const MpvEngine &) = delete;
+
+    // Needs the OpenGL context current that the engine will render with.
+    bool createRenderContext(ProcAddressResolver resolver);
+    // Must run with the same OpenGL context current, before the engine is destroyed.
+    void freeRenderContext();
+    bool hasRenderContext() const { return m_render != nullptr; }
+    void setCallbacks(Callback wakeup, Callback renderUpdate, void *context);
+    void renderInto(unsigned framebuffer, int width, int height);
+
+    int command(std::initializer_list<const char *> words);
+    void setDouble(const char *name, double value);
+    std::optional<double> readDouble(const char *name) const;
+    std::optional<bool> readFlag(const char *name) const;
+    QString readString(const char *name) const;
+    mpv_event *nextEvent();
+    static QString errorText(int code);
+
+private:
+    explicit MpvEngine(mpv_handle *handle) : m_handle(handle) {}
+
+    mpv_handle *m_handle = nullptr;
+    mpv_render_context *m_render = nullptr;
+};

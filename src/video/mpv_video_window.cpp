@@ -1,0 +1,363 @@
+#include "mpv_video_window.h"
+
+#include "caption_color.h"
+#include "frame_size.h"
+#include "mpv_engine.h"
+#include "stereo_renderer.h"
+#include "stream_format.h"
+
+#include <mpv/client.h>
+
+#include <QOpenGLContext>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kPlainTitle = QStringLiteral("Tandemvue");
+
+void *resolveGlFunction(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+} // namespace
+
+MpvVideoWindow::MpvVideoWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate, nullptr)
+{
+    qRegisterMetaType<PlayerStatus>();
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint |
+             Qt::WindowCloseButtonHint);
+    // Nothing shows until OpenGL is ready.
+    setOpacity(0.0);
+    setTitle(kPlainTitle);
+}
+
+MpvVideoWindow::~MpvVideoWindow()
+{
+    stopRateTitle();
+    if (m_renderer || m_engine) {
+        // The render context and the GL objects must go while our context is current.
+        makeCurrent();
+        if (m_engine)
+            m_engine->freeRenderContext();
+        m_engine.reset();
+        m_engineReady = false;
+        if (m_renderer)
+            m_renderer->release();
+        m_renderer.reset();
+        doneCurrent();
+    }
+}
+
+// ---- Engine -------------------------------------------------------------------------------
+
+void MpvVideoWindow::initEngine()
+{
+    m_engine = MpvEngine::create();
+    if (!m_engine)
+        return;
+    if (!m_engine->createRenderContext(&resolveGlFunction)) {
+        m_engine.reset();
+        m_engineReady = false;
+        return;
+    }
+    m_engine->setCallbacks(&MpvVideoWindow::onEngineWakeup, &MpvVideoWindow::onRenderUpdate, this);
+    m_engineReady = true;
+}
+
+void MpvVideoWindow::onEngineWakeup(void *self)
+{
+    auto *window = static_cast<MpvVideoWindow *>(self);
+    if (window->m_eventsQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            window->m_eventsQueued.store(false);
+            window->processEngineEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvVideoWindow::onRenderUpdate(void *self)
+{
+    static_cast<MpvVideoWindow *>(self)->m_renderPending.store(true);
+}
+
+bool MpvVideoWindow::lastInputIsLocal() const
+{
+    return property("vt_last_is_local").toBool();
+}
+
+void MpvVideoWindow::processEngineEvents()
+{
+    while (m_engine) {
+        mpv_event *event = m_engine->nextEvent();
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        switch (event->event_id) {
+        case MPV_EVENT_START_FILE:
+            emit playbackStateChanged(false);
+            emit statusChanged(PlayerStatus::Opening, lastInputIsLocal()
+                                                          ? QStringLiteral("Opening file…")
+                                                          : QStringLiteral("Opening stream…"));
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+            handleEndOfFile(end ? end->reason : -1, end ? end->error : 0);
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED:
+            handleFileLoaded();
+            break;
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto *change = static_cast<const mpv_event_property *>(event->data);
+            const QByteArray name = change && change->name ? change->name : "";
+            if (name == "pause" || name == "idle-active")
+                emit playbackStateChanged(isPlaying());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void MpvVideoWindow::handleEndOfFile(int reason, int error)
+{
+    m_mediaLoaded = false;
+    stopRateTitle();
+    emit playbackStateChanged(false);
+    if (reason == MPV_END_FILE_REASON_ERROR)
+        emit statusChanged(PlayerStatus::Failed,
+                           QStringLiteral("Playback error: %1").arg(MpvEngine::errorText(error)));
+}
+
+void MpvVideoWindow::handleFileLoaded()
+{
+    m_mediaLoaded = true;
+    startRateTitle();
+    QMetaObject::invokeMethod(
+        this, [this] { m_renderPending.store(true); }, Qt::QueuedConnection);
+    emit statusChanged(PlayerStatus::Opened, lastInputIsLocal() ? QStringLiteral("File opened")
+                                                                : QStringLiteral("Stream opened"));
+    const QString tvTitle = property("vt_tv_title").toString().trimmed();
+    if (tvTitle.isEmpty())
+        QTimer::singleShot(220, this, [this] { reportMediaTitle(); });
+    else
+        QTimer::singleShot(200, this,
+                           [this, tvTitle] { emit statusChanged(PlayerStatus::Opened, tvTitle); });
+}
+
+void MpvVideoWindow::reportMediaTitle()
+{
+    if (!m_engine)
+        return;
+    QString title;
+    for (const char *name : {"media-title", "filename", "path"}) {
+        title = m_engine->readString(name);
+        if (!title.isEmpty())
+            break;
+    }
+    if (title.isEmpty())
+        title = property("vt_last_input").toString();
+    if (!title.isEmpty())
+        emit statusChanged(PlayerStatus::Opened, title);
+}
+
+// ---- Playback operations ------------------------------------------------------------------
+
+void MpvVideoWindow::loadMedia(const QString &text)
+{
+    if (!m_engine || !m_engineReady)
+        return;
+    const QUrl url = QUrl::fromUserInput(text);
+    const bool local = url.isLocalFile() || url.scheme().isEmpty() ||
+                       url.scheme().toLower() == QLatin1String("file");
+    setProperty("vt_last_input", text);
+    setProperty("vt_last_is_local", local);
+    emit statusChanged(PlayerStatus::Opening,
+                       local ? QStringLiteral("Opening file…") : QStringLiteral("Opening stream…"));
+    const QByteArray format = ytdlFormatFor(m_streamQuality).toUtf8();
+    m_engine->command({"set", "ytdl-format", format.constData()});
+    const QByteArray target = text.toUtf8();
+    m_engine->command({"loadfile", target.constData(), "replace"});
+    m_engine->command({"set", "pause", "no"});
+    m_renderPending.store(true);
+}
+
+void MpvVideoWindow::setStreamQuality(const QString &quality)
+{
+    if (m_engine)
+        m_streamQuality = normalizeStreamQuality(quality);
+}
+
+void MpvVideoWindow::resume()
+{
+    if (m_engine)
+        m_engine->command({"set", "pause", "no"});
+}
+
+void MpvVideoWindow::pause()
+{
+    if (m_engine)
+        m_engine->command({"set", "pause", "yes"});
+}
+
+void MpvVideoWindow::togglePause()
+{
+    if (m_engine)
+        m_engine->command({"cycle", "pause"});
+}
+
+void MpvVideoWindow::stop()
+{
+    m_mediaLoaded = false;
+    stopRateTitle();
+    if (m_engine) {
+        m_engine->command({"stop"});
+        m_renderPending.store(true);
+    }
+}
+
+void MpvVideoWindow::seekTo(double seconds)
+{
+    if (m_engine)
+        m_engine->setDouble("time-pos", seconds);
+}
+
+double MpvVideoWindow::position() const
+{
+    return m_engine ? m_engine->readDouble("time-pos").value_or(0.0) : 0.0;
+}
+
+double MpvVideoWindow::duration() const
+{
+    return m_engine ? m_engine->readDouble("duration").value_or(0.0) : 0.0;
+}
+
+bool MpvVideoWindow::isPaused() const
+{
+    return m_engine ? m_engine->readFlag("pause").value_or(true) : true;
+}
+
+bool MpvVideoWindow::isPlaying() const
+{
+    if (!m_engine)
+        return false;
+    const auto paused = m_engine->readFlag("pause");
+    const auto idle = m_engine->readFlag("idle-active");
+    return paused && idle && !*paused && !*idle;
+}
+
+void MpvVideoWindow::setVolume(int volume)
+{
+    if (!m_engine)
+        return;
+    const int clamped = std::clamp(volume, 0, 100);
+    m_engine->setDouble("volume", 100.0 * std::sqrt(clamped / 100.0));
+}
+
+// ---- Presentation -------------------------------------------------------------------------
+
+void MpvVideoWindow::set3DMode(int mode)
+{
+    m_stereoMode = mode;
+    m_syncEnabled.store(mode == 1 || mode == 2, std::memory_order_relaxed);
+}
+
+void MpvVideoWindow::setBaseAdvance(int value)
+{
+    m_baseAdvance.store(std::clamp(value, 0, 15), std::memory_order_relaxed);
+}
+
+void MpvVideoWindow::setCaptionColor(int red, int green, int blue)
+{
+    QTimer::singleShot(0, this, [this, red, green, blue] {
+        if (handle())
+            applyCaptionColor(static_cast<std::uintptr_t>(winId()), red, green, blue);
+    });
+}
+
+QSize MpvVideoWindow::frameSize() const
+{
+    return m_renderer ? m_renderer->frameSize() : QSize(0, 0);
+}
+
+void MpvVideoWindow::initializeGL()
+{
+    // Without a context (offscreen platform with no display) there is nothing to set up.
+    if (QOpenGLContext::currentContext()) {
+        initializeOpenGLFunctions();
+        QOpenGLFunctions_3_3_Core *gl = this;
+        m_renderer = std::make_unique<StereoRenderer>(gl);
+        m_renderer->initialize();
+        initEngine();
+    }
+    setOpacity(1.0);
+    emit glReady();
+    connect(this, &QOpenGLWindow::frameSwapped, this, &QOpenGLWindow::requestUpdate,
+            Qt::QueuedConnection);
+    requestUpdate();
+}
+
+void MpvVideoWindow::resizeGL(int, int)
+{
+    // The frame buffer follows the window size in paintGL.
+}
+
+void MpvVideoWindow::paintGL()
+{
+    if (!m_engine || !m_engine->hasRenderContext() || !m_renderer)
+        return;
+    const qreal ratio = devicePixelRatio();
+    const QSize pixels(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
+    const bool fullScreen = windowStates().testFlag(Qt::WindowFullScreen);
+    if (m_renderer->ensureFrame(frameSizeFor(pixels.width(), pixels.height(), fullScreen)))
+        m_renderPending.store(true);
+
+    m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
+                        static_cast<int>(m_presentedFrames % 2));
+    ++m_presentedFrames;
+
+    if (m_renderPending.exchange(false)) {
+        m_renderer->beginEngineFrame();
+        const QSize frame = m_renderer->frameSize();
+        m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
+        ++m_engineRenders;
+        // Leave the window's own frame buffer bound for whatever Qt does after paintGL.
+        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    }
+}
+
+// ---- Rate title ---------------------------------------------------------------------------
+
+void MpvVideoWindow::startRateTitle()
+{
+    if (!m_titleTimer) {
+        m_titleTimer = new QTimer(this);
+        m_titleTimer->setInterval(2000);
+        connect(m_titleTimer, &QTimer::timeout, this, &MpvVideoWindow::refreshRateTitle);
+    }
+    setTitle(QStringLiteral("Tandemvue\tFPS: %1").arg(refreshRate()));
+    m_titleTimer->start();
+}
+
+void MpvVideoWindow::refreshRateTitle()
+{
+    if (m_mediaLoaded)
+        setTitle(QStringLiteral("Tandemvue\tFPS: %1").arg(refreshRate()));
+}
+
+void MpvVideoWindow::stopRateTitle()
+{
+    if (m_titleTimer)
+        m_titleTimer->stop();
+    setTitle(kPlainTitle);
+}
