@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev
-  qt6-image-formats-plugins libgl-dev libegl-dev
+  qt6-image-formats-plugins libgl-dev libegl-dev qt6-svg-dev
   libmpv-dev
   libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
   libusb-1.0-0-dev

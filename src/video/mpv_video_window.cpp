@@ -119,6 +119,8 @@ void MpvVideoWindow::processEngineEvents()
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *change = static_cast<const mpv_event_property *>(event->data);
             const QByteArray name = change && change->name ? change->name : "";
+            if (name == "idle-active")
+                m_renderPending.store(true); // see handleEndOfFile
             if (name == "pause" || name == "idle-active")
                 emit playbackStateChanged(isPlaying());
             break;
@@ -133,6 +135,9 @@ void MpvVideoWindow::handleEndOfFile(int reason, int error)
 {
     m_mediaLoaded = false;
     stopRateTitle();
+    // libmpv asks for no render once it is idle, so the last picture would stay up for good
+    // after a stop; one more render clears the window.
+    m_renderPending.store(true);
     emit playbackStateChanged(false);
     if (reason == MPV_END_FILE_REASON_ERROR)
         emit statusChanged(PlayerStatus::Failed,

@@ -1,0 +1,54 @@
+#include "app_setup.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QSurfaceFormat>
+
+void prepareOpenGlDefaults()
+{
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setVersion(3, 3);
+    format.setSwapInterval(1);
+    format.setAlphaBufferSize(0);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+void applyApplicationIdentity(QApplication &app)
+{
+    QApplication::setApplicationVersion(QStringLiteral("0.14"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    struct Entry {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+        QColor colour;
+    };
+    const Entry entries[] = {
+        {QPalette::All, QPalette::Window, QColor(0, 16, 30)},
+        {QPalette::All, QPalette::WindowText, QColor(221, 221, 221)},
+        {QPalette::All, QPalette::Base, QColor(0, 32, 46)},
+        {QPalette::All, QPalette::AlternateBase, QColor(0, 26, 40)},
+        {QPalette::All, QPalette::Text, QColor(221, 221, 221)},
+        {QPalette::All, QPalette::Button, QColor(0, 32, 46)},
+        {QPalette::All, QPalette::ButtonText, QColor(221, 221, 221)},
+        {QPalette::All, QPalette::BrightText, QColor(255, 255, 255)},
+        {QPalette::All, QPalette::Highlight, QColor(0, 85, 119)},
+        {QPalette::All, QPalette::HighlightedText, QColor(255, 255, 255)},
+        {QPalette::All, QPalette::ToolTipBase, QColor(0, 16, 30)},
+        {QPalette::All, QPalette::ToolTipText, QColor(221, 221, 221)},
+        {QPalette::Disabled, QPalette::WindowText, QColor(119, 119, 119)},
+        {QPalette::Disabled, QPalette::Text, QColor(119, 119, 119)},
+        {QPalette::Disabled, QPalette::ButtonText, QColor(119, 119, 119)},
+    };
+    QPalette palette;
+    for (const Entry &entry : entries)
+        palette.setColor(entry.group, entry.role, entry.colour);
+    QApplication::setPalette(palette);
+
+    app.setOrganizationName(QStringLiteral("Veltrane Tech"));
+    app.setApplicationName(QStringLiteral("Tandemvue"));
+}

@@ -1,0 +1,44 @@
+#include "run_player.h"
+
+#include "app_setup.h"
+#include "handoff_client.h"
+#include "handoff_message.h"
+#include "instance_location.h"
+#include "instance_server.h"
+#include "launch_argument.h"
+#include "startup_controller.h"
+
+#include "mpv_video_window.h"
+
+#include <QApplication>
+#include <QLockFile>
+
+int runPlayer(int argc, char **argv)
+{
+    prepareOpenGlDefaults();
+    QApplication app(argc, argv);
+    applyApplicationIdentity(app);
+
+    const LaunchChoice choice = chooseLaunchArgument(QCoreApplication::arguments());
+    const QByteArray message =
+        choice.handoffText.isEmpty() ? QByteArray() : handoffMessage(choice.handoffText);
+
+    const InstanceLocation location = instanceLocation();
+    // A lock left by a process that no longer runs is recognised by QLockFile itself.
+    QLockFile lock(location.lockPath);
+    if (!lock.tryLock(0)) {
+        sendHandoff(location.serverName, message);
+        return 0;
+    }
+
+    InstanceServer server;
+    if (!server.listen(location.serverName))
+        return 1;
+
+    MpvVideoWindow video;
+    StartupController startup(&video, choice.startupMedia);
+    QObject::connect(&server, &InstanceServer::handoffReceived, &startup,
+                     &StartupController::handleHandoff);
+    startup.start();
+    return app.exec();
+}

@@ -1,0 +1,129 @@
+#include "startup_controller.h"
+
+#include "width_match.h"
+
+#include "mpv_video_window.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+
+StartupController::StartupController(MpvVideoWindow *video, const QString &startupMedia,
+                                     QObject *parent)
+    : QObject(parent), m_video(video), m_startupMedia(startupMedia)
+{}
+
+StartupController::~StartupController()
+{
+    // The control window points at the video window, which main destroys right after us.
+    delete m_control.data();
+}
+
+void StartupController::start()
+{
+    placeVideoWindow();
+    QTimer::singleShot(0, m_video, [this] { m_video->setCaptionColor(0, 16, 30); });
+    QTimer::singleShot(0, m_video, [this] { createControlWindow(); });
+    connect(m_video, &QWindow::visibleChanged, qApp, [](bool visible) {
+        if (!visible)
+            QCoreApplication::quit();
+    });
+}
+
+void StartupController::placeVideoWindow()
+{
+    const QRect area = m_video->screen()->availableGeometry();
+    const int width = area.width() / 2;
+    const int height = area.height() / 2;
+    m_initialWidth = width;
+    m_video->resize(width, height);
+    m_video->setPosition(area.x() + (area.width() - width) / 2,
+                         area.y() + (area.height() - height) / 2 - 120);
+    m_video->show();
+}
+
+void StartupController::createControlWindow()
+{
+    // The control window arrives with its own library; until then the video window stands
+    // alone and the start-up file waits.
+    if (!m_control)
+        return;
+    m_control->resize(m_initialWidth, m_control->sizeHint().height());
+    m_control->move(m_video->x(), m_video->y() + m_video->height() + kGap);
+    m_control->show();
+    connect(m_video, &QWindow::screenChanged, m_control, [this] { queueWidthMatch(); });
+    if (QWindow *native = m_control->windowHandle())
+        connect(native, &QWindow::screenChanged, m_control, [this] { queueWidthMatch(); });
+    queueWidthMatch();
+    connect(m_control, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    if (!m_startupMedia.isEmpty()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_video, &MpvVideoWindow::glReady, m_control, [this, once] {
+            QObject::disconnect(*once);
+            openMedia(m_startupMedia);
+        });
+    }
+    if (!m_pendingMedia.isEmpty()) {
+        const QString text = m_pendingMedia;
+        m_pendingMedia.clear();
+        QTimer::singleShot(0, m_control, [this, text] { openMedia(text); });
+    }
+    if (m_pendingRaise) {
+        m_pendingRaise = false;
+        raiseBothWindows();
+    }
+}
+
+void StartupController::handleHandoff(const QString &text)
+{
+    if (!text.isEmpty()) {
+        if (m_control)
+            QTimer::singleShot(0, m_control, [this, text] { openMedia(text); });
+        else
+            m_pendingMedia = text;
+    }
+    if (m_control)
+        raiseBothWindows();
+    else
+        m_pendingRaise = true;
+}
+
+void StartupController::raiseBothWindows()
+{
+    if (!m_control)
+        return;
+    if (m_video->windowStates().testFlag(Qt::WindowMinimized))
+        m_video->setWindowStates(Qt::WindowNoState);
+    m_video->show();
+    if (m_control->isMinimized())
+        m_control->showNormal();
+    else
+        m_control->show();
+    m_video->raise();
+    m_control->raise();
+    m_control->activateWindow();
+}
+
+void StartupController::queueWidthMatch()
+{
+    QTimer::singleShot(0, m_control, [this] { matchWidths(); });
+}
+
+void StartupController::matchWidths()
+{
+    if (!m_control)
+        return;
+    const QSize size = matchedVideoSize(m_control->width(), m_video->size());
+    if (size.isValid())
+        m_video->resize(size);
+}
+
+void StartupController::openMedia(const QString &text)
+{
+    qCDebug(lcApp) << "opening a hand-off or start-up text of length" << text.size();
+    Q_UNUSED(text);
+}

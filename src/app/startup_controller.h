@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class MpvVideoWindow;
+class QWidget;
+
+// What happens between the first show of the video window and the user's first click: the
+// video window's first place, the control window created on the first event-loop turn, the
+// start-up file opened once the engine is ready, and hand-offs from later starts.
+class StartupController : public QObject {
+    Q_OBJECT
+
+public:
+    StartupController(MpvVideoWindow *video, const QString &startupMedia,
+                      QObject *parent = nullptr);
+    ~StartupController() override;
+
+    // Places and shows the video window and queues the deferred steps.
+    void start();
+    // A hand-off line from another start of the program.
+    void handleHandoff(const QString &text);
+
+    QString pendingMedia() const { return m_pendingMedia; }
+    bool pendingRaise() const { return m_pendingRaise; }
+
+private:
+    void placeVideoWindow();
+    void createControlWindow();
+    void raiseBothWindows();
+    void queueWidthMatch();
+    void matchWidths();
+    void openMedia(const QString &text);
+
+    MpvVideoWindow *m_video;
+    QPointer<QWidget> m_control;
+    QString m_startupMedia;
+    QString m_pendingMedia;
+    bool m_pendingRaise = false;
+    int m_initialWidth = 0;
+    static constexpr int kGap = 8;
+};

@@ -1,0 +1,194 @@
+#include "generated_clip.h"
+#include "mpv_video_window.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The video window's engine binding against real libmpv on generated clips.
+class TestVideoEngine : public QObject {
+    Q_OBJECT
+
+    struct Status {
+        PlayerStatus status;
+        QString text;
+        qint64 at;
+    };
+
+    QTemporaryDir m_dir;
+    QString m_clip;
+    std::unique_ptr<MpvVideoWindow> m_window;
+    QList<Status> m_statuses;
+    QElapsedTimer m_clock;
+
+    void waitForStatus(PlayerStatus status, const QString &text, int timeout = 15000)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(m_statuses.cbegin(), m_statuses.cend(),
+                        [&](const Status &s) { return s.status == status && s.text == text; }),
+            timeout);
+    }
+
+    qint64 timeOf(PlayerStatus status, const QString &text) const
+    {
+        for (const Status &s : m_statuses)
+            if (s.status == status && s.text == text)
+                return s.at;
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_clip = m_dir.filePath("colours.mkv");
+        QString error;
+        QVERIFY2(makeClip(m_clip, sideBySideGraph("red", "0x00ff00", 3.0), &error),
+                 qPrintable(error));
+        m_window = std::make_unique<MpvVideoWindow>();
+        connect(m_window.get(), &MpvVideoWindow::statusChanged, this,
+                [this](PlayerStatus status, const QString &text) {
+                    m_statuses.append({status, text, m_clock.elapsed()});
+                });
+        QSignalSpy ready(m_window.get(), &MpvVideoWindow::glReady);
+        m_window->resize(320, 180);
+        m_window->show();
+        QVERIFY(ready.wait(15000));
+        QVERIFY(m_window->engineReady());
+        QCOMPARE(m_window->opacity(), 1.0);
+    }
+
+    void init()
+    {
+        // Title reports of the previous load (220 ms later) must not leak into this one.
+        QTest::qWait(300);
+        m_statuses.clear();
+        m_clock.start();
+        m_window->setProperty("vt_tv_title", QVariant());
+    }
+
+    void withoutEngineEverythingIsQuiet()
+    {
+        MpvVideoWindow unshown;
+        QSignalSpy statuses(&unshown, &MpvVideoWindow::statusChanged);
+        unshown.loadMedia(m_clip);
+        unshown.seekTo(1.0);
+        unshown.setVolume(30);
+        QVERIFY(unshown.isPaused());
+        QVERIFY(!unshown.isPlaying());
+        QCOMPARE(unshown.position(), 0.0);
+        QCOMPARE(unshown.duration(), 0.0);
+        QCOMPARE(statuses.count(), 0);
+        QCOMPARE(unshown.title(), QString("Tandemvue"));
+    }
+
+    void localFileOpensThenReportsTitle()
+    {
+        QSignalSpy playing(m_window.get(), &MpvVideoWindow::playbackStateChanged);
+        m_window->loadMedia(m_clip);
+        QVERIFY(!m_statuses.isEmpty());
+        QCOMPARE(m_statuses.first().status, PlayerStatus::Opening);
+        QCOMPARE(m_statuses.first().text, QString("Opening file…"));
+        waitForStatus(PlayerStatus::Opened, "File opened");
+        waitForStatus(PlayerStatus::Opened, "colours.mkv");
+        const qint64 delay = timeOf(PlayerStatus::Opened, "colours.mkv") -
+                             timeOf(PlayerStatus::Opened, "File opened");
+        QVERIFY2(delay >= 200 && delay < 1500, qPrintable(QString::number(delay)));
+        QVERIFY(m_window->mediaLoaded());
+        // The engine starts paused; a load always unpauses.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isPlaying(), 5000);
+        QVERIFY(!m_window->isPaused());
+        QVERIFY(std::any_of(playing.cbegin(), playing.cend(),
+                            [](const QList<QVariant> &args) { return args.at(0).toBool(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->duration() > 2.5, 5000);
+        QCOMPARE(m_window->title(), QString("Tandemvue\tFPS: %1").arg(m_window->refreshRate()));
+    }
+
+    void transportOperations()
+    {
+        m_window->loadMedia(m_clip);
+        waitForStatus(PlayerStatus::Opened, "File opened");
+        m_window->pause();
+        QTRY_VERIFY(m_window->isPaused());
+        QVERIFY(!m_window->isPlaying());
+        m_window->seekTo(1.5);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_window->position() - 1.5) < 0.1, 5000);
+        m_window->togglePause();
+        QTRY_VERIFY(m_window->isPlaying());
+        m_window->stop();
+        QVERIFY(!m_window->mediaLoaded());
+        QCOMPARE(m_window->title(), QString("Tandemvue"));
+        QTRY_VERIFY(!m_window->isPlaying());
+    }
+
+    void castTitleFollowsInsteadOfMediaTitle()
+    {
+        m_window->setProperty("vt_tv_title", "  Holiday in 3D  ");
+        m_window->loadMedia(m_clip);
+        waitForStatus(PlayerStatus::Opened, "Holiday in 3D");
+        const qint64 delay = timeOf(PlayerStatus::Opened, "Holiday in 3D") -
+                             timeOf(PlayerStatus::Opened, "File opened");
+        QVERIFY2(delay >= 180 && delay < 1500, qPrintable(QString::number(delay)));
+        QTest::qWait(300);
+        QCOMPARE(timeOf(PlayerStatus::Opened, "colours.mkv"), -1);
+    }
+
+    void unplayableInputFails_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("not media") << "notmedia"
+                                   << "Opening file…";
+        QTest::newRow("missing file") << "missing"
+                                      << "Opening file…";
+        QTest::newRow("unknown scheme") << "nosuchscheme://example/clip"
+                                        << "Opening stream…";
+    }
+    void unplayableInputFails()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, opening);
+        if (input == "notmedia") {
+            input = m_dir.filePath("notes.txt");
+            QFile notes(input);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("this is not a video\n");
+        } else if (input == "missing") {
+            input = m_dir.filePath("nothing-here.mkv");
+        }
+        m_window->loadMedia(input);
+        QCOMPARE(m_statuses.first().text, opening);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(m_statuses.cbegin(), m_statuses.cend(),
+                        [](const Status &s) { return s.status == PlayerStatus::Failed; }),
+            15000);
+        for (const Status &s : std::as_const(m_statuses))
+            if (s.status == PlayerStatus::Failed)
+                QVERIFY2(s.text.startsWith("Playback error: ") && s.text.size() > 16,
+                         qPrintable(s.text));
+        QVERIFY(!m_window->mediaLoaded());
+        // The player stays usable.
+        m_statuses.clear();
+        m_window->loadMedia(m_clip);
+        waitForStatus(PlayerStatus::Opened, "File opened");
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+};
+
+int main(int argc, char **argv)
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setVersion(3, 3);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+    TestVideoEngine test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_video_engine.moc"
