@@ -1,0 +1,68 @@
+// Engine renders per decoded video frame while a 640x360 side-by-side clip plays to its end.
+// Presents run at the refresh rate whatever the video does; the engine should render once per
+// new frame and not once per present. Run under an X server (scripts/with-xvfb.sh).
+#include "generated_clip.h"
+#include "mpv_video_window.h"
+
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setVersion(3, 3);
+    format.setSwapInterval(1);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+
+    const int frames = 150; // 5 s at 30 frames per second
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("sbs-640x360.mkv");
+    QString error;
+    if (!makeClip(clip,
+                  "testsrc2=s=320x360:r=30:d=5[a];testsrc=s=320x360:r=30:d=5[b];"
+                  "[a][b]hstack=inputs=2[v]",
+                  &error)) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    MpvVideoWindow window;
+    window.resize(640, 360);
+    window.set3DMode(1);
+    qint64 rendersAtLoad = 0;
+    qint64 presentsAtLoad = 0;
+    QObject::connect(&window, &MpvVideoWindow::glReady, &window, [&] {
+        window.loadMedia(clip);
+        rendersAtLoad = window.engineRenders();
+        presentsAtLoad = window.presentedFrames();
+    });
+    bool started = false;
+    QObject::connect(&window, &MpvVideoWindow::playbackStateChanged, &window, [&](bool playing) {
+        if (playing) {
+            started = true;
+        } else if (started && window.position() >= 4.9) {
+            const qint64 renders = window.engineRenders() - rendersAtLoad;
+            const qint64 presents = window.presentedFrames() - presentsAtLoad;
+            std::printf("decoded frames        %d\n", frames);
+            std::printf("presents              %lld\n", static_cast<long long>(presents));
+            std::printf("engine renders        %lld\n", static_cast<long long>(renders));
+            std::printf("renders per frame     %.3f   (goal 1.00 within 5 %%)\n",
+                        double(renders) / frames);
+            std::printf("presents per render   %.2f\n", double(presents) / renders);
+            app.quit();
+        }
+    });
+    QTimer::singleShot(60000, &app, [&] {
+        std::fprintf(stderr, "clip did not finish\n");
+        app.exit(1);
+    });
+    window.show();
+    return app.exec();
+}
