@@ -1,13 +1,18 @@
 #include "mpv_video_window.h"
 
 #include "caption_color.h"
+#include "drop_text.h"
 #include "frame_size.h"
 #include "mpv_engine.h"
+#include "overlay_message.h"
 #include "stereo_renderer.h"
 #include "stream_format.h"
 
 #include <mpv/client.h>
 
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QTimer>
 #include <QUrl>
@@ -41,6 +46,7 @@ MpvVideoWindow::MpvVideoWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate,
 MpvVideoWindow::~MpvVideoWindow()
 {
     stopRateTitle();
+    m_overlay.reset();
     if (m_renderer || m_engine) {
         // The render context and the GL objects must go while our context is current.
         makeCurrent();
@@ -339,6 +345,108 @@ void MpvVideoWindow::paintGL()
         // Leave the window's own frame buffer bound for whatever Qt does after paintGL.
         glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     }
+}
+
+// ---- Input and overlay ------------------------------------------------------------------
+
+bool MpvVideoWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData())
+            return false;
+        if (dropTextFrom(drag->mimeData()).isEmpty()) {
+            drag->ignore();
+        } else {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString text = dropTextFrom(drop->mimeData());
+        if (text.isEmpty()) {
+            drop->ignore();
+        } else {
+            emit droppedUrl(text);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        }
+        return true;
+    }
+    default:
+        return QOpenGLWindow::event(event);
+    }
+}
+
+void MpvVideoWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        emit spaceKeyPressed();
+        break;
+    case Qt::Key_Escape:
+        if (windowStates().testFlag(Qt::WindowFullScreen))
+            showNormal();
+        emit escapeKeyPressed();
+        break;
+    case Qt::Key_Left:
+        emit leftKeyPressed();
+        break;
+    case Qt::Key_Up:
+        emit upKeyPressed();
+        break;
+    case Qt::Key_Right:
+        emit rightKeyPressed();
+        break;
+    case Qt::Key_Down:
+        emit downKeyPressed();
+        break;
+    default:
+        QOpenGLWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void MpvVideoWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+void MpvVideoWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void MpvVideoWindow::showOverlay(const QString &text)
+{
+    if (!m_overlay)
+        m_overlay = std::make_unique<OverlayMessage>(this);
+    m_overlay->show(text);
+}
+
+void MpvVideoWindow::show3DModeMessage(const QString &mode)
+{
+    showOverlay(QStringLiteral("3D Mode: %1").arg(mode));
+}
+
+void MpvVideoWindow::showBaseAdvanceMessage(int value)
+{
+    showOverlay(QStringLiteral("Base Advance: %1").arg(value));
+}
+
+void MpvVideoWindow::showVolumeMessage(int volume)
+{
+    showOverlay(QStringLiteral("Volume: %1%").arg(volume));
 }
 
 // ---- Rate title ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <memory>
 
 class MpvEngine;
+class OverlayMessage;
 class StereoRenderer;
 class QTimer;
 
@@ -46,6 +47,12 @@ public:
     int stereoMode() const { return m_stereoMode; }
     void setCaptionColor(int red, int green, int blue);
 
+    // Overlay messages near the bottom edge, 1.5 s each.
+    void show3DModeMessage(const QString &mode);
+    void showBaseAdvanceMessage(int value);
+    void showVolumeMessage(int volume);
+    OverlayMessage *overlay() const { return m_overlay.get(); }
+
     // Sync output
     void setBaseAdvance(int value);
     int baseAdvance() const { return m_baseAdvance.load(std::memory_order_relaxed); }
@@ -75,6 +82,10 @@ signals:
     void playbackStateChanged(bool playing);
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -85,6 +96,7 @@ private:
     void handleEndOfFile(int reason, int error);
     void handleFileLoaded();
     void reportMediaTitle();
+    void showOverlay(const QString &text);
     bool lastInputIsLocal() const;
 
     void startRateTitle();
@@ -96,6 +108,7 @@ private:
 
     std::unique_ptr<MpvEngine> m_engine;
     std::unique_ptr<StereoRenderer> m_renderer;
+    std::unique_ptr<OverlayMessage> m_overlay;
     bool m_engineReady = false;
     bool m_mediaLoaded = false;
     bool m_glReadyEmitted = false;

@@ -1,0 +1,41 @@
+#include "overlay_message.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QWindow>
+
+OverlayMessage::~OverlayMessage()
+{
+    if (m_timer)
+        m_timer->stop();
+    if (m_label) {
+        m_label->hide();
+        delete m_label;
+    }
+}
+
+void OverlayMessage::show(const QString &text)
+{
+    if (!m_label) {
+        m_label = new QLabel;
+        m_label->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_label->setAttribute(Qt::WA_TranslucentBackground);
+        m_label->setStyleSheet(QStringLiteral(
+            "QLabel { color: yellow; background: rgba(0,0,0,160); padding: 8px 14px; "
+            "font-size: 24px; border-radius: 8px; }"));
+        m_label->setAlignment(Qt::AlignCenter);
+    }
+    if (!m_timer) {
+        m_timer = new QTimer(m_window);
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer, &QTimer::timeout, m_label, &QLabel::hide);
+    }
+    m_label->setText(text);
+    m_label->adjustSize();
+    const QPoint local((m_window->width() - m_label->width()) / 2,
+                       m_window->height() - m_label->height() - 40);
+    m_label->move(m_window->mapToGlobal(local));
+    m_label->show();
+    m_label->raise();
+    m_timer->start(1500);
+}
