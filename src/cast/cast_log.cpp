@@ -1,0 +1,3 @@
+#include "cast_log.h"
+
+Q_LOGGING_CATEGORY(lcCast, "tandemvue.cast")
