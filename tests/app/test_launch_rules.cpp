@@ -16,25 +16,35 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::newRow("host and path get https") << "corvalis://example.com/v/1"
                                                  << "https://example.com/v/1";
-        QTest::newRow("any letter case") << "CorVaLis:example.com/a" << "https://example.com/a";
-        QTest::newRow("surrounding blanks") << "  corvalis:example.com  " << "https://example.com";
-        QTest::newRow("prefix alone") << "corvalis:" << "";
-        QTest::newRow("only slashes") << "corvalis:////" << "";
-        QTest::newRow("only blanks after slashes") << "corvalis://   " << "";
+        QTest::newRow("any letter case") << "CorVaLis:example.com/a"
+                                         << "https://example.com/a";
+        QTest::newRow("surrounding blanks") << "  corvalis:example.com  "
+                                            << "https://example.com";
+        QTest::newRow("prefix alone") << "corvalis:"
+                                      << "";
+        QTest::newRow("only slashes") << "corvalis:////"
+                                      << "";
+        QTest::newRow("only blanks after slashes") << "corvalis://   "
+                                                   << "";
         QTest::newRow("encoded full address")
             << "corvalis://https%3A%2F%2Fexample.com%2Fwatch%3Fv%3D1"
             << "https://example.com/watch?v=1";
         QTest::newRow("other scheme kept") << "corvalis://http%3A%2F%2Fexample.com%2Fa.mp4"
                                            << "http://example.com/a.mp4";
-        QTest::newRow("scheme marker only in query")
-            << "corvalis:example.com/p?next=http://x" << "example.com/p?next=http://x";
-        QTest::newRow("multi-byte escape") << "corvalis:example.com/%C3%A9t%C3%A9"
-                                           << QString::fromUtf8("https://example.com/été");
-        QTest::newRow("escapes decode to blanks") << "corvalis:%20%20" << "";
-        QTest::newRow("file path") << "/home/user/film.mkv" << "";
-        QTest::newRow("ordinary url") << "https://example.com/v" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("prefix not at start") << "x corvalis:example.com" << "";
+        QTest::newRow("scheme marker only in query") << "corvalis:example.com/p?next=http://x"
+                                                     << "example.com/p?next=http://x";
+        QTest::newRow("multi-byte escape")
+            << "corvalis:example.com/%C3%A9t%C3%A9" << QString::fromUtf8("https://example.com/été");
+        QTest::newRow("escapes decode to blanks") << "corvalis:%20%20"
+                                                  << "";
+        QTest::newRow("file path") << "/home/user/film.mkv"
+                                   << "";
+        QTest::newRow("ordinary url") << "https://example.com/v"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("prefix not at start") << "x corvalis:example.com"
+                                             << "";
     }
     void deepLink()
     {
@@ -73,20 +83,20 @@ private slots:
         QTest::newRow("two lines in one write")
             << QByteArray("MEDIA\thttps://a/1\nMEDIA\t/tmp/b.mkv\n")
             << QStringList{"https://a/1", "/tmp/b.mkv"} << QByteArray();
-        QTest::newRow("partial line waits") << QByteArray("MEDIA\thttps://a/1\nMEDIA\thalf")
-                                            << QStringList{"https://a/1"}
-                                            << QByteArray("MEDIA\thalf");
-        QTest::newRow("only spaces after the tab") << QByteArray("MEDIA\t   \n") << QStringList{}
-                                                   << QByteArray();
-        QTest::newRow("tab and blanks trimmed") << QByteArray("  MEDIA\t\t x\r\n")
-                                                 << QStringList{"x"} << QByteArray();
-        QTest::newRow("other prefixes dropped") << QByteArray("HELLO\nmedia\tx\nMEDIA x\n")
-                                                << QStringList{} << QByteArray();
-        QTest::newRow("invalid utf-8 dropped") << QByteArray("MEDIA\t\xff\xfe\nMEDIA\tok\n")
-                                               << QStringList{"ok"} << QByteArray();
-        QTest::newRow("utf-8 text") << QByteArray("MEDIA\t/tmp/\xc3\xa9t\xc3\xa9.mkv\n")
-                                    << QStringList{QString::fromUtf8("/tmp/été.mkv")}
-                                    << QByteArray();
+        QTest::newRow("partial line waits")
+            << QByteArray("MEDIA\thttps://a/1\nMEDIA\thalf") << QStringList{"https://a/1"}
+            << QByteArray("MEDIA\thalf");
+        QTest::newRow("only spaces after the tab")
+            << QByteArray("MEDIA\t   \n") << QStringList{} << QByteArray();
+        QTest::newRow("tab and blanks trimmed")
+            << QByteArray("  MEDIA\t\t x\r\n") << QStringList{"x"} << QByteArray();
+        QTest::newRow("other prefixes dropped")
+            << QByteArray("HELLO\nmedia\tx\nMEDIA x\n") << QStringList{} << QByteArray();
+        QTest::newRow("invalid utf-8 dropped")
+            << QByteArray("MEDIA\t\xff\xfe\nMEDIA\tok\n") << QStringList{"ok"} << QByteArray();
+        QTest::newRow("utf-8 text")
+            << QByteArray("MEDIA\t/tmp/\xc3\xa9t\xc3\xa9.mkv\n")
+            << QStringList{QString::fromUtf8("/tmp/été.mkv")} << QByteArray();
         QTest::newRow("no line feed") << QByteArray("garbage without end") << QStringList{}
                                       << QByteArray("garbage without end");
     }

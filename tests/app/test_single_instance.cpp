@@ -135,7 +135,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("lines");
-        QTest::newRow("two lines in one write") << QByteArray("MEDIA\thttps://a/1\nMEDIA\tb\n") << 2;
+        QTest::newRow("two lines in one write")
+            << QByteArray("MEDIA\thttps://a/1\nMEDIA\tb\n") << 2;
         QTest::newRow("only spaces") << QByteArray("MEDIA\t    \n") << 0;
         QTest::newRow("no prefix") << QByteArray("OPEN /etc/passwd\n") << 0;
         QTest::newRow("no line feed") << QByteArray("MEDIA\thttps://never/ends") << 0;
