@@ -1,0 +1,172 @@
+#include "dongle_transport.h"
+
+#include "dongle_backend.h"
+#include "dongle_path.h"
+#include "sync_log.h"
+
+#include <QVariant>
+
+namespace {
+const char *const kTransportProperty = "vt_usb_transport";
+
+QString modeWord(const QString &text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("auto") || word == QLatin1String("winusb") ||
+        word == QLatin1String("hid"))
+        return word;
+    return QStringLiteral("auto");
+}
+
+bool usesWinUsb(const QString &mode)
+{
+    return mode == QLatin1String("auto") || mode == QLatin1String("winusb");
+}
+
+bool usesHid(const QString &mode)
+{
+    return mode == QLatin1String("auto") || mode == QLatin1String("hid");
+}
+} // namespace
+
+DongleTransport::DongleTransport(QObject *modeHolder, DongleBackend *backend, Hooks hooks,
+                                 QObject *parent)
+    : QObject(parent), m_modeHolder(modeHolder), m_backend(backend), m_hooks(std::move(hooks))
+{}
+
+QString DongleTransport::normalizedTransportMode(const QString &text)
+{
+    return modeWord(text);
+}
+
+bool DongleTransport::isDonglePath(const QString &path)
+{
+    return ::isDonglePath(path.toStdString());
+}
+
+void DongleTransport::setTransportMode(const QString &text)
+{
+    if (m_modeHolder)
+        m_modeHolder->setProperty(kTransportProperty, modeWord(text));
+}
+
+QString DongleTransport::transportMode() const
+{
+    if (!m_modeHolder)
+        return QStringLiteral("auto");
+    const QVariant value = m_modeHolder->property(kTransportProperty);
+    if (!value.isValid())
+        return QStringLiteral("auto");
+    return modeWord(value.toString());
+}
+
+void DongleTransport::ensureTransportMode()
+{
+    if (m_modeHolder && !m_modeHolder->property(kTransportProperty).isValid())
+        setTransportMode(QStringLiteral("auto"));
+}
+
+void DongleTransport::switchOnIfOff(bool enableSync)
+{
+    if (m_hooks.stereoMode && m_hooks.stereoMode() == 0) {
+        if (m_hooks.setStereoMode)
+            m_hooks.setStereoMode(1);
+        if (enableSync && m_hooks.enableSync)
+            m_hooks.enableSync();
+    }
+}
+
+void DongleTransport::scanForDongle()
+{
+    if (!m_backend)
+        return;
+    const QString mode = transportMode();
+    if (usesWinUsb(mode)) {
+        const QString path = QString::fromStdString(m_backend->findWinUsbPath());
+        if (!path.isEmpty() && isDonglePath(path)) {
+            m_winusbPath = path;
+            if (m_backend->openWinUsb(path.toStdString())) {
+                qCInfo(lcSync) << "dongle link open on" << path;
+                switchOnIfOff(true);
+                emit donglePluggedChanged(true);
+                return;
+            }
+            qCInfo(lcSync) << "dongle found but did not open:" << path;
+            m_winusbPath.clear();
+        }
+    }
+    if (usesHid(mode)) {
+        const std::string path = m_backend->findHidPath();
+        if (!path.empty()) {
+            if (m_backend->openHid(path)) {
+                switchOnIfOff(false);
+                emit donglePluggedChanged(true);
+            } else {
+                m_backend->closeHid();
+            }
+        }
+    }
+}
+
+void DongleTransport::handleNotice(const DeviceNotice &notice)
+{
+    if (!m_backend)
+        return;
+    const QString mode = transportMode();
+    const QString noticePath = QString::fromStdString(notice.path);
+    const bool arrival = notice.kind == DeviceNotice::Kind::Arrival;
+
+    if (notice.deviceClass == DeviceNotice::DeviceClass::WinUsb && usesWinUsb(mode)) {
+        if (arrival) {
+            const QString path = noticePath.isEmpty()
+                                     ? QString::fromStdString(m_backend->findWinUsbPath())
+                                     : noticePath;
+            // Another vendor's device reads as "not plugged" but leaves an open dongle link be.
+            if (path.isEmpty() || !isDonglePath(path)) {
+                m_winusbPath.clear();
+                emit donglePluggedChanged(false);
+                return;
+            }
+            m_winusbPath = path;
+            if (m_backend->openWinUsb(path.toStdString())) {
+                qCInfo(lcSync) << "dongle arrived, link open on" << path;
+                switchOnIfOff(true);
+                emit donglePluggedChanged(true);
+            } else {
+                qCInfo(lcSync) << "dongle arrived but did not open:" << path;
+                m_winusbPath.clear();
+                emit donglePluggedChanged(false);
+            }
+        } else {
+            // Pulling out some other vendor's device must not cut the dongle's sync.
+            if (!noticePath.isEmpty() && !isDonglePath(noticePath)) {
+                emit donglePluggedChanged(false);
+                return;
+            }
+            m_winusbPath.clear();
+            // Closed before the signal, so no packet is attempted on a vanished device.
+            m_backend->closeWinUsb();
+            emit donglePluggedChanged(false);
+        }
+        return;
+    }
+
+    if (notice.deviceClass == DeviceNotice::DeviceClass::Hid && usesHid(mode)) {
+        if (arrival) {
+            if (!noticePath.isEmpty() && isDonglePath(noticePath)) {
+                if (m_backend->openHid(notice.path)) {
+                    switchOnIfOff(false);
+                    emit donglePluggedChanged(true);
+                } else {
+                    m_backend->closeHid();
+                    emit donglePluggedChanged(false);
+                }
+            } else {
+                emit donglePluggedChanged(false);
+            }
+        } else {
+            m_backend->closeHid();
+            emit donglePluggedChanged(false);
+        }
+    }
+}

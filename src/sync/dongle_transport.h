@@ -1,0 +1,55 @@
+#pragma once
+
+#include "device_notice.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class DongleBackend;
+
+// The rules that turn scans and plug notices into an open or closed dongle link, a switch of the
+// 3D mode, and donglePluggedChanged. GUI thread only; the backend does the platform work.
+//
+// The transport mode lives in the video window's "vt_usb_transport" property so that it can be
+// set from outside the window.
+class DongleTransport : public QObject {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        std::function<int()> stereoMode;
+        std::function<void(int)> setStereoMode;
+        // Switches the sync packets on; used when a WinUSB dongle arrives while the mode is off.
+        std::function<void()> enableSync;
+    };
+
+    DongleTransport(QObject *modeHolder, DongleBackend *backend, Hooks hooks,
+                    QObject *parent = nullptr);
+
+    static QString normalizedTransportMode(const QString &text);
+    static bool isDonglePath(const QString &path);
+
+    void setTransportMode(const QString &text);
+    QString transportMode() const;
+    // At the end of the window's GL set-up: "auto" only when nothing set a mode before.
+    void ensureTransportMode();
+
+    void scanForDongle();
+    void handleNotice(const DeviceNotice &notice);
+
+    QString winusbPath() const { return m_winusbPath; }
+
+signals:
+    void donglePluggedChanged(bool plugged);
+
+private:
+    void switchOnIfOff(bool enableSync);
+
+    QPointer<QObject> m_modeHolder;
+    DongleBackend *m_backend;
+    Hooks m_hooks;
+    QString m_winusbPath;
+};

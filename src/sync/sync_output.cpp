@@ -1,0 +1,202 @@
+#include "sync_output.h"
+
+#include "dongle_backend.h"
+#include "dongle_backend_factory.h"
+#include "dongle_transport.h"
+#include "sync_log.h"
+#include "sync_packet.h"
+#include "vblank_monitor.h"
+#include "vblank_source_factory.h"
+
+#include <QTimer>
+#include <QVariant>
+#include <QWindow>
+
+namespace {
+const char *const kMonitorProperty = "vt_vblank_monitor";
+}
+
+SyncOutput::Platform SyncOutput::defaultPlatform()
+{
+    Platform platform;
+    platform.backend = createDongleBackend();
+    platform.locateMonitor = [](QWindow *window) {
+        return locateMonitor(window);
+    };
+    platform.createSource = [](const MonitorTarget &target) {
+        return createVblankSource(target);
+    };
+    return platform;
+}
+
+SyncOutput::SyncOutput(QWindow *window, WindowHooks hooks, Platform platform)
+    : QObject(window), m_window(window), m_hooks(std::move(hooks)),
+      m_backend(std::move(platform.backend)), m_locateMonitor(std::move(platform.locateMonitor)),
+      m_createSource(std::move(platform.createSource))
+{
+    m_monitor = std::make_unique<VblankMonitor>(m_backend.get());
+    DongleTransport::Hooks transportHooks;
+    transportHooks.stereoMode = [this] {
+        return m_hooks.stereoMode ? m_hooks.stereoMode() : 0;
+    };
+    transportHooks.setStereoMode = [this](int mode) {
+        if (m_hooks.setStereoMode)
+            m_hooks.setStereoMode(mode);
+    };
+    transportHooks.enableSync = [this] {
+        m_monitor->setSyncEnabled(true);
+    };
+    m_transport = new DongleTransport(window, m_backend.get(), std::move(transportHooks), this);
+    connect(m_transport, &DongleTransport::donglePluggedChanged, this,
+            &SyncOutput::donglePluggedChanged);
+}
+
+SyncOutput::~SyncOutput()
+{
+    stopVblankMonitor();
+    closeDongle();
+}
+
+void SyncOutput::startVblankMonitor()
+{
+    if (!m_hooks.mediaLoaded || !m_hooks.mediaLoaded() || !m_window || !m_window->handle())
+        return;
+    // The monitor refuses a second thread by itself; asking here first spares building a
+    // source (and an X connection) for nothing.
+    if (m_monitor->isRunning())
+        return;
+    const std::optional<MonitorTarget> target =
+        m_locateMonitor ? m_locateMonitor(m_window) : std::nullopt;
+    if (!target || !m_createSource)
+        return;
+    std::unique_ptr<VblankSource> source = m_createSource(*target);
+    if (!source)
+        return;
+    m_window->setProperty(kMonitorProperty, QVariant::fromValue<quint64>(target->handle));
+    m_monitor->start(std::move(source));
+}
+
+void SyncOutput::stopVblankMonitor()
+{
+    m_monitor->stop();
+    if (m_window)
+        m_window->setProperty(kMonitorProperty, QVariant::fromValue<quint64>(0));
+}
+
+void SyncOutput::checkMonitorAfterMove()
+{
+    if (!m_hooks.mediaLoaded || !m_hooks.mediaLoaded() || !m_window || !m_window->handle())
+        return;
+    const std::optional<MonitorTarget> target =
+        m_locateMonitor ? m_locateMonitor(m_window) : std::nullopt;
+    if (!target)
+        return;
+    const quint64 current = m_window->property(kMonitorProperty).toULongLong();
+    if (current != 0 && current != target->handle) {
+        qCInfo(lcSync) << "video window moved to another monitor; following its vertical blank";
+        stopVblankMonitor();
+        startVblankMonitor();
+    }
+}
+
+void SyncOutput::queueMonitorCheck()
+{
+    QTimer::singleShot(0, this, [this] { checkMonitorAfterMove(); });
+}
+
+bool SyncOutput::monitorRunning() const
+{
+    return m_monitor->isRunning();
+}
+
+void SyncOutput::setSyncEnabled(bool enabled)
+{
+    m_monitor->setSyncEnabled(enabled);
+}
+
+bool SyncOutput::syncEnabled() const
+{
+    return m_monitor->syncEnabled();
+}
+
+void SyncOutput::setBaseAdvance(int value)
+{
+    m_monitor->storeBaseAdvance(clampBaseAdvance(value));
+}
+
+int SyncOutput::baseAdvance() const
+{
+    return m_monitor->baseAdvance();
+}
+
+int SyncOutput::refreshRate() const
+{
+    return m_monitor->refreshRate();
+}
+
+void SyncOutput::setTransportMode(const QString &text)
+{
+    m_transport->setTransportMode(text);
+}
+
+QString SyncOutput::transportMode() const
+{
+    return m_transport->transportMode();
+}
+
+void SyncOutput::initializeDongle()
+{
+    m_transport->ensureTransportMode();
+    if (m_backend && !m_notificationsRegistered) {
+        const std::uintptr_t nativeWindow =
+            m_window && m_window->handle() ? static_cast<std::uintptr_t>(m_window->winId()) : 0;
+        // Platform threads hand notices over here; QPointer-free because the backend stops
+        // calling before this object goes away (closeDongle in the destructor).
+        m_notificationsRegistered =
+            m_backend->registerNotifications(nativeWindow, [this](const DeviceNotice &notice) {
+                QMetaObject::invokeMethod(
+                    this, [this, notice] { deliverNotice(notice); }, Qt::QueuedConnection);
+            });
+    }
+    QTimer::singleShot(0, this, [this] { scanForDongle(); });
+}
+
+void SyncOutput::deliverNotice(const DeviceNotice &notice)
+{
+    if (notice.settleMs > 0 && notice.kind == DeviceNotice::Kind::Arrival) {
+        DeviceNotice settled = notice;
+        settled.settleMs = 0;
+        QTimer::singleShot(notice.settleMs, this,
+                           [this, settled] { m_transport->handleNotice(settled); });
+        return;
+    }
+    m_transport->handleNotice(notice);
+}
+
+void SyncOutput::scanForDongle()
+{
+    m_transport->scanForDongle();
+}
+
+bool SyncOutput::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    DeviceNotice notice;
+    if (!readNativeDeviceNotice(eventType, message, &notice))
+        return false;
+    m_transport->handleNotice(notice);
+    if (result)
+        *result = 0;
+    return false;
+}
+
+void SyncOutput::closeDongle()
+{
+    if (!m_backend)
+        return;
+    if (m_notificationsRegistered) {
+        m_backend->unregisterNotifications();
+        m_notificationsRegistered = false;
+    }
+    m_backend->closeWinUsb();
+    m_backend->closeHid();
+}

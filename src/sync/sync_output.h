@@ -1,0 +1,93 @@
+#pragma once
+
+#include "device_notice.h"
+#include "dongle_backend.h"
+#include "monitor_target.h"
+#include "vblank_source.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DongleTransport;
+class QWindow;
+class VblankMonitor;
+
+// The 3D sync output of one video window: the vertical-blank monitor that sends a sync packet
+// after every blank, and the dongle link those packets travel on. The window owns one and calls
+// it from its playback events, its move events, its GL set-up, its native events and its
+// destructor. Everything here is for the GUI thread; only the monitor thread runs elsewhere, and
+// it touches nothing but atomics and the backend's transport lock.
+class SyncOutput : public QObject {
+    Q_OBJECT
+
+public:
+    // What the sync output needs to know about, and do to, the window.
+    struct WindowHooks {
+        std::function<bool()> mediaLoaded;
+        std::function<int()> stereoMode;
+        // Stores the 3D mode only; the sync flag is set here.
+        std::function<void(int)> setStereoMode;
+    };
+
+    // The platform pieces; the defaults are the real ones, tests put fakes in.
+    struct Platform {
+        std::unique_ptr<DongleBackend> backend;
+        std::function<std::optional<MonitorTarget>(QWindow *)> locateMonitor;
+        std::function<std::unique_ptr<VblankSource>(const MonitorTarget &)> createSource;
+    };
+    static Platform defaultPlatform();
+
+    SyncOutput(QWindow *window, WindowHooks hooks, Platform platform = defaultPlatform());
+    ~SyncOutput() override;
+
+    // Vertical-blank monitor
+    void startVblankMonitor();
+    void stopVblankMonitor();
+    void checkMonitorAfterMove();
+    // Queues checkMonitorAfterMove on the event loop, as a move event handler should.
+    void queueMonitorCheck();
+    bool monitorRunning() const;
+
+    void setSyncEnabled(bool enabled);
+    bool syncEnabled() const;
+    void setBaseAdvance(int value);
+    int baseAdvance() const;
+    int refreshRate() const;
+
+    // Dongle transport
+    void setTransportMode(const QString &text);
+    QString transportMode() const;
+    // End of the window's GL set-up: default transport mode, device notices, and the first
+    // scan queued with zero delay.
+    void initializeDongle();
+    void scanForDongle();
+    // For the window's nativeEvent: handles device-change notices, never claims a message.
+    // The window passes the message on to its base class either way.
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result);
+    // Closes both links and drops the notice registration (window destructor).
+    void closeDongle();
+
+    VblankMonitor *monitor() const { return m_monitor.get(); }
+    DongleTransport *transport() const { return m_transport; }
+    DongleBackend *backend() const { return m_backend.get(); }
+
+signals:
+    void donglePluggedChanged(bool plugged);
+
+private:
+    void deliverNotice(const DeviceNotice &notice);
+
+    QPointer<QWindow> m_window;
+    WindowHooks m_hooks;
+    std::unique_ptr<DongleBackend> m_backend;
+    std::function<std::optional<MonitorTarget>(QWindow *)> m_locateMonitor;
+    std::function<std::unique_ptr<VblankSource>(const MonitorTarget &)> m_createSource;
+    std::unique_ptr<VblankMonitor> m_monitor;
+    DongleTransport *m_transport = nullptr;
+    bool m_notificationsRegistered = false;
+};

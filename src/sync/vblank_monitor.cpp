@@ -1,0 +1,94 @@
+#include "vblank_monitor.h"
+
+#include "sync_log.h"
+#include "sync_packet.h"
+
+#include <limits>
+
+VblankMonitor::VblankMonitor(SyncLink *link) : m_link(link) {}
+
+VblankMonitor::~VblankMonitor()
+{
+    stop();
+}
+
+bool VblankMonitor::start(std::unique_ptr<VblankSource> source)
+{
+    if (!source)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_running.load())
+        return false;
+    // A thread that ended by itself (failed wait) is still joinable.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_source = std::move(source);
+    m_refreshRate.store(0, std::memory_order_relaxed);
+    m_blankCounter.store(0, std::memory_order_relaxed);
+    m_running.store(true);
+    VblankSource *active = m_source.get();
+    m_thread = std::thread([this, active] { run(active); });
+    return true;
+}
+
+void VblankMonitor::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running.store(false);
+        if (m_source)
+            m_source->interrupt();
+        if (m_thread.joinable())
+            m_thread.join();
+        m_source.reset();
+    }
+    m_refreshRate.store(0, std::memory_order_relaxed);
+}
+
+void VblankMonitor::run(VblankSource *source)
+{
+    if (!source->open()) {
+        qCInfo(lcSync) << "vertical-blank source" << source->name() << "did not open";
+        m_refreshRate.store(0, std::memory_order_relaxed);
+        m_running.store(false);
+        return;
+    }
+    const std::int64_t frequency = source->clockFrequency();
+    if (frequency > 0) {
+        SyncPacket packet{};
+        std::int64_t t0 = source->clockNow();
+        std::uint32_t n = 0;
+        std::uint32_t m = 0;
+        while (m_running.load()) {
+            const VblankSource::Wait wait = source->waitForBlank();
+            if (wait.status == VblankSource::WaitStatus::Failed) {
+                qCInfo(lcSync) << "vertical-blank wait failed on" << source->name();
+                break;
+            }
+            if (wait.status == VblankSource::WaitStatus::Interrupted)
+                continue;
+            const std::int64_t t = source->clockNow();
+            n += wait.blanks; // wraps at 2^32 by unsigned arithmetic
+            m_blankCounter.store(n, std::memory_order_relaxed);
+            if (m_syncEnabled.load(std::memory_order_relaxed) && m_link && m_link->isReady()) {
+                buildSyncPacket(packet, n, m_baseAdvance.load(std::memory_order_relaxed));
+                // A packet not written in time is lost; the next blank sends the next one.
+                (void)m_link->writeSync(packet.data(), kSyncPacketSize, kWriteTimeoutMs);
+            }
+            const std::int64_t d = t - t0;
+            if (d >= frequency) {
+                const std::int64_t k = static_cast<std::uint32_t>(n - m);
+                // k * frequency only overflows after a source reported billions of blanks at
+                // once; such a jump is no rate worth showing.
+                const bool fits = k <= std::numeric_limits<std::int64_t>::max() / frequency;
+                m_refreshRate.store(fits ? static_cast<int>((k * frequency + d / 2) / d) : 0,
+                                    std::memory_order_relaxed);
+                m = n;
+                t0 = t;
+            }
+        }
+    }
+    source->close();
+    m_refreshRate.store(0, std::memory_order_relaxed);
+    m_running.store(false);
+}
