@@ -3,5 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Lets the desktop user open the 3D Dongle.
+if [ "$(id -u)" -eq 0 ]; then
+  bash scripts/install-udev-rule.sh || true
+else
+  sudo bash scripts/install-udev-rule.sh || true
+fi
 bash scripts/build.sh
 exec build/tandemvue "$@" resources/demo/tandemvue-demo-sbs.mp4

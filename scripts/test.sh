@@ -3,9 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-for setup in scripts/install-udev-rule.sh; do
-  [ -x "$setup" ] && bash "$setup"
-done
+bash scripts/install-udev-rule.sh || echo "the dongle's udev rule was not installed (needs root)" >&2
 bash scripts/build.sh
 bash scripts/check-windows-backends.sh
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -7,6 +7,7 @@
 #include "overlay_message.h"
 #include "stereo_renderer.h"
 #include "stream_format.h"
+#include "sync_output.h"
 
 #include <mpv/client.h>
 
@@ -41,12 +42,28 @@ MpvVideoWindow::MpvVideoWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate,
     // Nothing shows until OpenGL is ready.
     setOpacity(0.0);
     setTitle(kPlainTitle);
+
+    SyncOutput::WindowHooks hooks;
+    hooks.mediaLoaded = [this] {
+        return m_mediaLoaded;
+    };
+    hooks.stereoMode = [this] {
+        return m_stereoMode;
+    };
+    hooks.setStereoMode = [this](int mode) {
+        m_stereoMode = mode;
+    };
+    m_sync = new SyncOutput(this, std::move(hooks));
+    m_sync->setTransportMode(QStringLiteral("winusb"));
+    connect(m_sync, &SyncOutput::donglePluggedChanged, this, &MpvVideoWindow::donglePluggedChanged);
 }
 
 MpvVideoWindow::~MpvVideoWindow()
 {
     stopRateTitle();
     m_overlay.reset();
+    m_sync->stopVblankMonitor();
+    m_sync->closeDongle();
     if (m_renderer || m_engine) {
         // The render context and the GL objects must go while our context is current.
         makeCurrent();
@@ -141,6 +158,7 @@ void MpvVideoWindow::handleEndOfFile(int reason, int error)
 {
     m_mediaLoaded = false;
     stopRateTitle();
+    m_sync->stopVblankMonitor();
     // libmpv asks for no render once it is idle, so the last picture would stay up for good
     // after a stop; one more render clears the window.
     m_renderPending.store(true);
@@ -154,6 +172,7 @@ void MpvVideoWindow::handleFileLoaded()
 {
     m_mediaLoaded = true;
     startRateTitle();
+    m_sync->startVblankMonitor();
     QMetaObject::invokeMethod(
         this, [this] { m_renderPending.store(true); }, Qt::QueuedConnection);
     emit statusChanged(PlayerStatus::Opened, lastInputIsLocal() ? QStringLiteral("File opened")
@@ -231,6 +250,7 @@ void MpvVideoWindow::stop()
 {
     m_mediaLoaded = false;
     stopRateTitle();
+    m_sync->stopVblankMonitor();
     if (m_engine) {
         m_engine->command({"stop"});
         m_renderPending.store(true);
@@ -280,12 +300,27 @@ void MpvVideoWindow::setVolume(int volume)
 void MpvVideoWindow::set3DMode(int mode)
 {
     m_stereoMode = mode;
-    m_syncEnabled.store(mode == 1 || mode == 2, std::memory_order_relaxed);
+    m_sync->setSyncEnabled(mode == 1 || mode == 2);
 }
 
 void MpvVideoWindow::setBaseAdvance(int value)
 {
-    m_baseAdvance.store(std::clamp(value, 0, 15), std::memory_order_relaxed);
+    m_sync->setBaseAdvance(value);
+}
+
+int MpvVideoWindow::baseAdvance() const
+{
+    return m_sync->baseAdvance();
+}
+
+bool MpvVideoWindow::syncEnabled() const
+{
+    return m_sync->syncEnabled();
+}
+
+int MpvVideoWindow::refreshRate() const
+{
+    return m_sync->refreshRate();
 }
 
 void MpvVideoWindow::setCaptionColor(int red, int green, int blue)
@@ -316,6 +351,7 @@ void MpvVideoWindow::initializeGL()
     connect(this, &QOpenGLWindow::frameSwapped, this, &QOpenGLWindow::requestUpdate,
             Qt::QueuedConnection);
     requestUpdate();
+    m_sync->initializeDongle();
 }
 
 void MpvVideoWindow::resizeGL(int, int)
@@ -380,9 +416,21 @@ bool MpvVideoWindow::event(QEvent *event)
         }
         return true;
     }
+    case QEvent::Move: {
+        const bool handled = QOpenGLWindow::event(event);
+        // The window may now be on another monitor, whose blanks the sync thread must follow.
+        m_sync->queueMonitorCheck();
+        return handled;
+    }
     default:
         return QOpenGLWindow::event(event);
     }
+}
+
+bool MpvVideoWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    m_sync->nativeEvent(eventType, message, result);
+    return QOpenGLWindow::nativeEvent(eventType, message, result);
 }
 
 void MpvVideoWindow::keyPressEvent(QKeyEvent *event)

@@ -11,6 +11,7 @@
 
 class MpvEngine;
 class OverlayMessage;
+class SyncOutput;
 class StereoRenderer;
 class QTimer;
 
@@ -55,9 +56,10 @@ public:
 
     // Sync output
     void setBaseAdvance(int value);
-    int baseAdvance() const { return m_baseAdvance.load(std::memory_order_relaxed); }
-    bool syncEnabled() const { return m_syncEnabled.load(std::memory_order_relaxed); }
-    int refreshRate() const { return m_refreshRate.load(std::memory_order_relaxed); }
+    int baseAdvance() const;
+    bool syncEnabled() const;
+    int refreshRate() const;
+    SyncOutput *syncOutput() const { return m_sync; }
 
     // Observation for diagnostics, tests and benchmarks.
     bool engineReady() const { return m_engineReady; }
@@ -86,6 +88,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -121,8 +124,5 @@ private:
     // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
     std::atomic<bool> m_eventsQueued{false};
     QTimer *m_titleTimer = nullptr;
-
-    std::atomic<bool> m_syncEnabled{false};
-    std::atomic<int> m_baseAdvance{500};
-    std::atomic<int> m_refreshRate{0};
+    SyncOutput *m_sync;
 };

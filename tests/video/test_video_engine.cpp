@@ -125,6 +125,24 @@ private slots:
         QTRY_VERIFY(!m_window->isPlaying());
     }
 
+    void rateTitleShowsTheMeasuredRefreshRate()
+    {
+        m_window->loadMedia(m_clip);
+        waitForStatus(PlayerStatus::Opened, "File opened");
+        // The title is renewed every 2 s; Xvfb's Present extension blanks at about 60 Hz. With
+        // "keep-open" the clip stays loaded at its end, so the title stays too.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->refreshRate() >= 50 && m_window->refreshRate() <= 70,
+                                 6000);
+        const QRegularExpression rate(R"(^Tandemvue\tFPS: (\d+)$)");
+        QTRY_VERIFY_WITH_TIMEOUT(rate.match(m_window->title()).hasMatch() &&
+                                     rate.match(m_window->title()).captured(1).toInt() >= 50,
+                                 6000);
+        m_window->stop();
+        QCOMPARE(m_window->title(), QString("Tandemvue"));
+        QTest::qWait(2200);
+        QCOMPARE(m_window->title(), QString("Tandemvue"));
+    }
+
     void castTitleFollowsInsteadOfMediaTitle()
     {
         m_window->setProperty("vt_tv_title", "  Holiday in 3D  ");
