@@ -2,10 +2,10 @@
 // Presents run at the refresh rate whatever the video does; the engine should render once per
 // new frame and not once per present. Run under an X server (scripts/with-xvfb.sh).
 #include "generated_clip.h"
+#include "gl_test_format.h"
 #include "mpv_video_window.h"
 
 #include <QGuiApplication>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -13,12 +13,7 @@
 
 int main(int argc, char **argv)
 {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setVersion(3, 3);
-    format.setSwapInterval(1);
-    QSurfaceFormat::setDefaultFormat(format);
+    useCoreProfileDefaults();
     QGuiApplication app(argc, argv);
 
     const int frames = 150; // 5 s at 30 frames per second

@@ -1,8 +1,8 @@
 #include "generated_clip.h"
+#include "gl_test_format.h"
 #include "mpv_video_window.h"
 
 #include <QSignalSpy>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -210,11 +210,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setVersion(3, 3);
-    QSurfaceFormat::setDefaultFormat(format);
+    useCoreProfileDefaults();
     QGuiApplication app(argc, argv);
     TestStereoPresent test;
     return QTest::qExec(&test, argc, argv);

@@ -1,9 +1,9 @@
 #include "generated_clip.h"
+#include "gl_test_format.h"
 #include "mpv_video_window.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -200,11 +200,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setVersion(3, 3);
-    QSurfaceFormat::setDefaultFormat(format);
+    useCoreProfileDefaults();
     QGuiApplication app(argc, argv);
     TestVideoEngine test;
     return QTest::qExec(&test, argc, argv);

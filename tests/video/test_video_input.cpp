@@ -1,4 +1,5 @@
 #include "drop_text.h"
+#include "gl_test_format.h"
 #include "mpv_video_window.h"
 #include "overlay_message.h"
 
@@ -7,7 +8,6 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStyleHints>
-#include <QSurfaceFormat>
 #include <QtTest>
 
 #include <memory>
@@ -176,11 +176,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setVersion(3, 3);
-    QSurfaceFormat::setDefaultFormat(format);
+    useCoreProfileDefaults();
     QApplication app(argc, argv);
     TestVideoInput test;
     return QTest::qExec(&test, argc, argv);
