@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Renders the PNG pictures from their SVG sources (needs qt6-svg-dev). With --sheet FILE it also
+# writes a contact sheet of every picture at the sizes the control window shows them.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+g++ -std=c++17 -fPIC -O1 -o "$work/render_icons" "$here/render_icons.cpp" \
+    $(pkg-config --cflags --libs Qt6Svg Qt6Gui)
+export QT_QPA_PLATFORM=offscreen
+# The spinner is drawn at 17 px logical size; 64 px keeps it sharp at any screen scale.
+"$work/render_icons" png "$here/spinner.svg" "$here/spinner.png" 64
+if [ "${1:-}" = "--sheet" ] && [ -n "${2:-}" ]; then
+    "$work/render_icons" sheet "$2" "$here"/*.svg
+fi

@@ -1,0 +1,6 @@
+#include "clickable_progress_slider.h"
+
+ClickableProgressSlider::ClickableProgressSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
+{
+    setEnabled(false);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// The fixed choices of the control window's selectors and the pictures that follow its values.
+
+struct ComboChoice {
+    QString text;
+    QVariant value;
+};
+
+// "OFF", "SBS", "TB", "RB" with the stored codes "off", "sbs", "tb", "rb".
+QList<ComboChoice> stereoModeChoices();
+
+// "audio" and the picture heights 144 .. 2560 (integers); index 5 ("720") is the default.
+QList<ComboChoice> qualityChoices();
+constexpr int kDefaultQualityIndex = 5;
+
+// The number the video window takes for a stored mode code; anything unknown is 0 (off).
+int stereoModeNumber(const QString &code);
+// The code stored for a mode code: unknown codes store as "off".
+QString stereoModeStoredCode(const QString &code);
+// The overlay text shown when the user switches to a mode.
+QString stereoModeMessage(const QString &code);
+// True for the two frame-sequential modes, which need the sync dongle.
+bool stereoModeNeedsDongle(const QString &code);
+
+// The index to select for a stored 3D mode: the exact (case-sensitive) match, else "off",
+// else 0.
+int restoredStereoModeIndex(const QList<ComboChoice> &choices, const QString &stored);
+// The index to select for a stored quality: the item whose value reads as that text, else the
+// default index.
+int restoredQualityIndex(const QList<ComboChoice> &choices, const QString &stored);
+
+// The volume picture for a slider value 0..100.
+QString volumeIconPath(int volume);

@@ -1,0 +1,372 @@
+#include "main_window.h"
+
+#include "clickable_progress_slider.h"
+#include "control_choices.h"
+#include "icon_resources.h"
+#include "media_input.h"
+#include "mpv_video_window.h"
+#include "player_settings.h"
+#include "png_spinner.h"
+#include "status_text.h"
+#include "stream_reload_restore.h"
+#include "ui_log.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const char kVideoFilter[] = "Video Files (*.mp4 *.mkv *.avi *.mov *.webm *.m4v *.ts *.m2ts "
+                            "*.flv);;All Files (*)";
+
+QList<ComboChoice> choicesOf(const QComboBox *combo)
+{
+    QList<ComboChoice> choices;
+    for (int i = 0; i < combo->count(); ++i)
+        choices.append({combo->itemText(i), combo->itemData(i)});
+    return choices;
+}
+
+} // namespace
+
+MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
+    : QMainWindow(parent), videoWindow(partner)
+{
+    ensureIconResources();
+    setAcceptDrops(true);
+    const QIcon appIcon(QStringLiteral(":/icons/icon.svg"));
+    setWindowIcon(appIcon);
+    QApplication::setWindowIcon(appIcon);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    installEventFilter(this);
+    if (videoWindow)
+        videoWindow->installEventFilter(this);
+
+    ui = buildControlPanel(this);
+    ui.statusLabel->installEventFilter(this);
+    ui.dragBtn->installEventFilter(this);
+    spinnerStopTimer = new QTimer(this);
+    spinnerStopTimer->setSingleShot(true);
+    spinnerStopTimer->setInterval(400);
+    connect(spinnerStopTimer, &QTimer::timeout, ui.busySpinner, &PngSpinner::stop);
+
+    connect(ui.cb3dMode, &QComboBox::currentIndexChanged, this, &MainWindow::on3DModeChanged);
+    connect(ui.advPrevBtn, &QPushButton::clicked, this,
+            [this] { applyBaseAdvance(ui.advSlider->value() - 1); });
+    connect(ui.advNextBtn, &QPushButton::clicked, this,
+            [this] { applyBaseAdvance(ui.advSlider->value() + 1); });
+    connect(ui.advSlider, &QSlider::valueChanged, this, &MainWindow::applyBaseAdvance);
+    // The sign-in service joins here with the account feature.
+    applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
+    // castBtn, helpBtn and accountBtn open their dialogs once casting, the About dialog and the
+    // account feature are in.
+    connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
+    connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
+            &MainWindow::onQualityChanged);
+    connectControls();
+
+    progressTimer = new QTimer(this);
+    progressTimer->setInterval(500);
+    // The progress display (refresh tick) and the window pairing, keys and placement are
+    // connected here by the window-behaviour feature.
+    progressTimer->start();
+
+    if (videoWindow)
+        connect(videoWindow, &MpvVideoWindow::droppedUrl, this, &MainWindow::openMedia);
+
+    const QByteArray geometry = PlayerSettings::windowGeometry();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+
+    restoreChoices();
+    updatePlayPauseIcon();
+    updateVolumeIcon(ui.volumeSlider->value());
+    QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
+    // The cast server and its advertiser start here with the casting feature.
+    ui.cb3dMode->blockSignals(false);
+}
+
+MainWindow::~MainWindow() = default;
+
+// ---- Construction ---------------------------------------------------------------------------
+
+void MainWindow::connectControls()
+{
+    if (videoWindow) {
+        connect(ui.playBtn, &QPushButton::clicked, videoWindow, &MpvVideoWindow::togglePause);
+        connect(videoWindow, &MpvVideoWindow::clicked, videoWindow, &MpvVideoWindow::togglePause);
+        connect(videoWindow, &MpvVideoWindow::playbackStateChanged, this,
+                &MainWindow::updatePlayPauseIcon);
+        connect(videoWindow, &MpvVideoWindow::statusChanged, this,
+                &MainWindow::onPlayerStatusChanged);
+    }
+    connect(ui.volumeSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (videoWindow)
+            videoWindow->setVolume(value);
+        updateVolumeIcon(value);
+    });
+    connect(ui.pasteBtn, &QPushButton::clicked, this, &MainWindow::pasteFromClipboard);
+    connect(ui.clearBtn, &QPushButton::clicked, ui.urlEdit, &QLineEdit::clear);
+    connect(ui.urlEdit, &QLineEdit::editingFinished, this, &MainWindow::onUrlEditingFinished);
+    connect(ui.urlEdit, &QLineEdit::returnPressed, this, &MainWindow::onUrlReturnPressed);
+    connect(ui.openFileBtn, &QPushButton::clicked, this, &MainWindow::chooseFile);
+}
+
+void MainWindow::restoreChoices()
+{
+    // Blocked until the end of construction: restoring is not a user's choice, so it neither
+    // prompts, nor announces, nor stores.
+    ui.cb3dMode->blockSignals(true);
+    ui.cb3dMode->setCurrentIndex(
+        restoredStereoModeIndex(choicesOf(ui.cb3dMode), PlayerSettings::stereoMode()));
+    {
+        const QSignalBlocker blocker(ui.cbVideoQuality);
+        ui.cbVideoQuality->setCurrentIndex(
+            restoredQualityIndex(choicesOf(ui.cbVideoQuality), PlayerSettings::videoQuality()));
+    }
+    if (videoWindow) {
+        videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
+        videoWindow->setStreamQuality(ui.cbVideoQuality->currentData().toString());
+    }
+}
+
+// ---- Opening media --------------------------------------------------------------------------
+
+void MainWindow::openMedia(const QString &input)
+{
+    if (!videoWindow)
+        return;
+    const QString t = cleanInput(input);
+    if (t.isEmpty())
+        return;
+    if (!castOpening) {
+        castPlaylist = QJsonArray();
+        castIndex = -1;
+    }
+    videoWindow->setProperty("vt_tv_title", QVariant());
+    ui.urlEdit->setText(t);
+    PlayerSettings::setLastUrl(t);
+    const QString folder = existingLocalFolderOf(t);
+    if (!folder.isEmpty())
+        PlayerSettings::setLastOpenDir(folder);
+    QTimer::singleShot(0, this, [this, t] {
+        if (videoWindow && isLoadableInput(t))
+            videoWindow->loadMedia(t);
+    });
+}
+
+void MainWindow::onUrlEditingFinished()
+{
+    const QString t = cleanInput(ui.urlEdit->text());
+    ui.urlEdit->setText(t);
+    PlayerSettings::setLastUrl(t);
+}
+
+void MainWindow::openWithTextFromField(const QString &text)
+{
+    const QString t = cleanInput(text);
+    ui.urlEdit->setText(t);
+    if (!isLoadableInput(t))
+        return;
+    openMedia(t);
+    PlayerSettings::setLastUrl(t);
+}
+
+void MainWindow::onUrlReturnPressed()
+{
+    openWithTextFromField(ui.urlEdit->text());
+}
+
+void MainWindow::pasteFromClipboard()
+{
+    openWithTextFromField(QGuiApplication::clipboard()->text());
+}
+
+void MainWindow::chooseFile()
+{
+    if (!videoWindow)
+        return;
+    const QString start = openDialogStartFolder(PlayerSettings::lastOpenDir(),
+                                                PlayerSettings::lastUrl(), QDir::homePath());
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Video"), start,
+                                                      QLatin1String(kVideoFilter));
+    if (!file.isEmpty())
+        openMedia(QDir::toNativeSeparators(file));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()) {
+        QMainWindow::dragEnterEvent(event);
+        return;
+    }
+    if (droppedText(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString text = droppedText(event->mimeData());
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    openMedia(text);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+// ---- Playback controls ----------------------------------------------------------------------
+
+void MainWindow::updatePlayPauseIcon()
+{
+    if (!videoWindow || !ui.playBtn)
+        return;
+    ui.playBtn->setIcon(QIcon(videoWindow->isPlaying() ? QStringLiteral(":/icons/pause.svg")
+                                                       : QStringLiteral(":/icons/play.svg")));
+}
+
+void MainWindow::updateVolumeIcon(int volume)
+{
+    ui.volumeIcon->setPixmap(QIcon(volumeIconPath(volume)).pixmap(25, 25));
+}
+
+void MainWindow::applyBaseAdvance(int value)
+{
+    const int v = std::clamp(value, 0, 15);
+    if (ui.advSlider->value() != v) {
+        const QSignalBlocker blocker(ui.advSlider);
+        ui.advSlider->setValue(v);
+    }
+    PlayerSettings::setBaseAdvance(v);
+    if (videoWindow)
+        videoWindow->setBaseAdvance(v);
+    ui.advanceBox->setTitle(QStringLiteral("BASE ADVANCE %1").arg(v));
+}
+
+void MainWindow::on3DModeChanged(int index)
+{
+    const QString code = ui.cb3dMode->itemData(index).toString();
+    if (stereoModeNeedsDongle(code) && !property("vt_dongle_plugged").toBool()) {
+        // The plug-in prompt for the sync dongle opens here once the dongle panel is in; the
+        // mode is applied regardless.
+    }
+    applyStereoMode(code, true);
+}
+
+void MainWindow::applyStereoMode(const QString &code, bool announce)
+{
+    if (videoWindow)
+        videoWindow->set3DMode(stereoModeNumber(code));
+    PlayerSettings::setStereoMode(stereoModeStoredCode(code));
+    if (announce && videoWindow)
+        videoWindow->show3DModeMessage(stereoModeMessage(code));
+}
+
+void MainWindow::onQualityChanged(int index)
+{
+    const QString q = ui.cbVideoQuality->itemData(index).toString();
+    PlayerSettings::setVideoQuality(q);
+    if (videoWindow) {
+        videoWindow->setStreamQuality(q);
+        reloadStreamForQuality();
+    }
+    qCWarning(lcUi, "VIDEO QUALITY: %s", qUtf8Printable(q));
+}
+
+void MainWindow::reloadStreamForQuality()
+{
+    const QString lastInput = videoWindow->property("vt_last_input").toString();
+    if (videoWindow->property("vt_last_is_local").toBool() || lastInput.isEmpty())
+        return;
+    // A reload still in progress keeps the place it set out to restore: the engine's position
+    // means nothing until the stream is open again.
+    double position = videoWindow->position();
+    bool paused = videoWindow->isPaused();
+    if (pendingRestore && pendingRestore->isPending()) {
+        position = pendingRestore->position();
+        paused = pendingRestore->paused();
+    }
+    delete pendingRestore.data();
+    pendingRestore = new StreamReloadRestore(videoWindow, position, paused);
+    videoWindow->loadMedia(lastInput);
+}
+
+// ---- Status line ----------------------------------------------------------------------------
+
+void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
+{
+    if (!text.isEmpty()) {
+        setStatusText(ui.statusLabel, text);
+        if (status == PlayerStatus::Opened && text != QLatin1String("File opened") &&
+            text != QLatin1String("Stream opened") && videoWindow)
+            videoWindow->setProperty("vt_tv_title", text);
+    }
+    switch (status) {
+    case PlayerStatus::Opening:
+        spinnerStopTimer->stop();
+        ui.busySpinner->start();
+        break;
+    case PlayerStatus::Opened:
+        if (!spinnerStopTimer->isActive())
+            spinnerStopTimer->start();
+        break;
+    default:
+        spinnerStopTimer->stop();
+        ui.busySpinner->stop();
+        break;
+    }
+}
+
+// ---- Window ---------------------------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.statusLabel &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        reapplyStatusText(ui.statusLabel);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeBoth()
+{
+    if (videoWindow)
+        videoWindow->close();
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    PlayerSettings::setUiPos(pos());
+    if (videoWindow) {
+        // The engine's playback position hides the window's own position() here.
+        const QPoint videoPos = videoWindow->QWindow::position();
+        if (videoPos != QPoint(0, 0))
+            PlayerSettings::setVideoPos(videoPos);
+        videoWindow->close();
+    }
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,104 @@
+#include "player_settings.h"
+
+#include <QSettings>
+
+namespace {
+
+QVariant read(const char *key, const QVariant &fallback = QVariant())
+{
+    return QSettings().value(QLatin1String(key), fallback);
+}
+
+void write(const char *key, const QVariant &value)
+{
+    QSettings().setValue(QLatin1String(key), value);
+}
+
+std::optional<QPoint> readPoint(const char *key)
+{
+    const QSettings settings;
+    if (!settings.contains(QLatin1String(key)))
+        return std::nullopt;
+    return settings.value(QLatin1String(key)).toPoint();
+}
+
+} // namespace
+
+namespace PlayerSettings {
+
+int baseAdvance()
+{
+    return read("player/baseAdvance", 0).toInt();
+}
+
+void setBaseAdvance(int value)
+{
+    write("player/baseAdvance", value);
+}
+
+QString stereoMode()
+{
+    return read("player/3dMode", QStringLiteral("off")).toString();
+}
+
+void setStereoMode(const QString &code)
+{
+    write("player/3dMode", code);
+}
+
+QString videoQuality()
+{
+    return read("player/videoQuality", QStringLiteral("720")).toString();
+}
+
+void setVideoQuality(const QString &quality)
+{
+    write("player/videoQuality", quality);
+}
+
+QString lastUrl()
+{
+    return read("player/lastUrl").toString();
+}
+
+void setLastUrl(const QString &text)
+{
+    write("player/lastUrl", text);
+}
+
+QString lastOpenDir()
+{
+    return read("player/lastOpenDir").toString();
+}
+
+void setLastOpenDir(const QString &folder)
+{
+    write("player/lastOpenDir", folder);
+}
+
+QByteArray windowGeometry()
+{
+    return read("window/geometry").toByteArray();
+}
+
+std::optional<QPoint> uiPos()
+{
+    return readPoint("window/uiPos");
+}
+
+void setUiPos(const QPoint &pos)
+{
+    write("window/uiPos", pos);
+}
+
+std::optional<QPoint> videoPos()
+{
+    return readPoint("window/videoPos");
+}
+
+void setVideoPos(const QPoint &pos)
+{
+    write("window/videoPos", pos);
+}
+
+} // namespace PlayerSettings

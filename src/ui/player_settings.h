@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+
+// The per-user settings store of the player (named by the application's organisation and
+// application names). Every access opens a short-lived store: nothing is cached, so another
+// window or the cast dispatcher always sees what was written last.
+namespace PlayerSettings {
+
+// "player/baseAdvance": a text that is not a number reads as 0; callers clamp.
+int baseAdvance();
+void setBaseAdvance(int value);
+
+// "player/3dMode": "off", "sbs", "tb" or "rb"; default "off".
+QString stereoMode();
+void setStereoMode(const QString &code);
+
+// "player/videoQuality": "audio" or a picture height; default "720".
+QString videoQuality();
+void setVideoQuality(const QString &quality);
+
+// "player/lastUrl" and "player/lastOpenDir"; default empty.
+QString lastUrl();
+void setLastUrl(const QString &text);
+QString lastOpenDir();
+void setLastOpenDir(const QString &folder);
+
+// "window/geometry": read only, never written by the player.
+QByteArray windowGeometry();
+
+// "window/uiPos" and "window/videoPos": empty when not stored.
+std::optional<QPoint> uiPos();
+void setUiPos(const QPoint &pos);
+std::optional<QPoint> videoPos();
+void setVideoPos(const QPoint &pos);
+
+} // namespace PlayerSettings

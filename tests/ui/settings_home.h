@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QTemporaryDir>
+
+// Gives a test program a settings store of its own: the store's folder is fixed at the first
+// use, so XDG_CONFIG_HOME must point at a fresh folder before the application object exists.
+#define TV_UI_TEST_MAIN(TestClass, prepare)                                                        \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QTemporaryDir configHome;                                                                  \
+        if (!configHome.isValid())                                                                 \
+            return 2;                                                                              \
+        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());                                    \
+        prepare;                                                                                   \
+        QApplication app(argc, argv);                                                              \
+        app.setOrganizationName("Veltrane Tech");                                                  \
+        app.setApplicationName("Tandemvue");                                                       \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,561 @@
+#include "control_widgets.h"
+#include "main_window.h"
+#include "mpv_video_window.h"
+#include "overlay_message.h"
+#include "settings_home.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QSettings>
+#include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The control window on the offscreen platform with a real, never shown, video window as its
+// partner (no engine, so nothing plays): layout, restore, what each control stores, opening
+// rules and the status line.
+class TstMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void freshConstruction();
+    void namesSizesAndTips();
+    void cornersAreTransparent();
+    void groupTitleOffsets();
+    void restoreAtStart_data();
+    void restoreAtStart();
+    void modeChangesStoreAndApply();
+    void qualityChangeStores();
+    void baseAdvanceControls();
+    void volumePictureFollowsSlider();
+    void urlFieldAndButtons();
+    void openMediaRules_data();
+    void openMediaRules();
+    void dropsOnTheWindow();
+    void droppedOnVideoWindow();
+    void statusLineAndSpinner();
+    void withoutVideoWindow();
+    void closeButtonClosesBoth();
+
+private:
+    void construct();
+    static QImage pictureOf(const QString &path) { return QIcon(path).pixmap(25, 25).toImage(); }
+
+    QTemporaryDir m_media;
+    QString m_clip;
+    std::unique_ptr<MpvVideoWindow> m_video;
+    std::unique_ptr<MainWindow> m_window;
+    ControlWidgets c;
+};
+
+void TstMainWindow::init()
+{
+    QSettings().clear();
+    QVERIFY(m_media.isValid());
+    QDir(m_media.path()).mkpath("media");
+    m_clip = m_media.filePath("media/clip.mkv");
+    QFile file(m_clip);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not really a clip");
+}
+
+void TstMainWindow::cleanup()
+{
+    m_window.reset();
+    m_video.reset();
+    c = ControlWidgets();
+}
+
+void TstMainWindow::construct()
+{
+    m_video = std::make_unique<MpvVideoWindow>();
+    m_window = std::make_unique<MainWindow>(m_video.get());
+    c = ControlWidgets::of(*m_window);
+}
+
+void TstMainWindow::freshConstruction()
+{
+    construct();
+    m_window->resize(800, m_window->sizeHint().height());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The zero-delay status re-application has run: the two-line form.
+    QTRY_VERIFY(c.statusLabel->wordWrap());
+    QCOMPARE(c.statusLabel->text(), QString("DROP FILES HERE"));
+    QCOMPARE(c.statusLabel->property("vt_full_status").toString(), QString("DROP FILES HERE"));
+    const int twoLines = 2 * QFontMetrics(c.statusLabel->font()).lineSpacing() + 2;
+    QCOMPARE(c.statusLabel->height(), twoLines);
+    QCOMPARE(c.timeLabel->text(), QString("00:00"));
+    QCOMPARE(c.durationLabel->text(), QString("00:00"));
+    QVERIFY(!c.progressSlider->isEnabled());
+    QCOMPARE(c.progressSlider->maximum(), 1000);
+    QVERIFY(c.volumeSlider->isEnabled());
+    QCOMPARE(c.volumeSlider->value(), 50);
+    QCOMPARE(c.volumeIcon->pixmap().toImage(), pictureOf(":/icons/volume50.svg"));
+    QCOMPARE(c.cb3dMode->currentText(), QString("OFF"));
+    QCOMPARE(c.cbVideoQuality->currentText(), QString("720"));
+    QCOMPARE(c.cbVideoQuality->currentIndex(), 5);
+    QCOMPARE(c.advanceBox->title(), QString("BASE ADVANCE 0"));
+    QCOMPARE(c.qualityBox->title(), QString("VIDEO QUALITY"));
+    QCOMPARE(c.modeBox->title(), QString("3D MODE"));
+    QVERIFY(c.busySpinner->isHidden());
+    QCOMPARE(c.playBtn->icon().pixmap(35, 35).toImage(),
+             QIcon(":/icons/play.svg").pixmap(35, 35).toImage());
+    QCOMPARE(c.urlEdit->placeholderText(), QString("Insert here video URI or file path"));
+    QVERIFY(c.urlEdit->text().isEmpty());
+    QVERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(m_window->testAttribute(Qt::WA_TranslucentBackground));
+    QVERIFY(m_window->acceptDrops());
+    QCOMPARE(m_window->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(!m_window->windowIcon().isNull());
+    QVERIFY(!QApplication::windowIcon().isNull());
+    // Only the base advance is written back at start; restoring stores nothing else.
+    const QSettings settings;
+    QCOMPARE(settings.value("player/baseAdvance").toInt(), 0);
+    QVERIFY(settings.contains("player/baseAdvance"));
+    QVERIFY(!settings.contains("player/3dMode"));
+    QVERIFY(!settings.contains("player/videoQuality"));
+    QCOMPARE(m_video->stereoMode(), 0);
+    QCOMPARE(m_video->baseAdvance(), 0);
+}
+
+void TstMainWindow::namesSizesAndTips()
+{
+    construct();
+    struct Expect {
+        const char *name;
+        QSize size;
+        const char *tip;
+    };
+    const Expect buttons[] = {
+        {"advPrevBtn", {23, 23}, ""},    {"advNextBtn", {23, 23}, ""},
+        {"castBtn", {30, 30}, "Cast"},   {"dragBtn", {30, 30}, "Drag window"},
+        {"helpBtn", {30, 30}, "About"},  {"accountBtn", {30, 30}, ""},
+        {"closeBtn", {30, 30}, "Close"}, {"openFileBtn", {34, 34}, "Open file…"},
+    };
+    for (const Expect &e : buttons) {
+        auto *button = m_window->findChild<QPushButton *>(e.name);
+        QVERIFY2(button, e.name);
+        QCOMPARE(button->minimumSize(), e.size);
+        QCOMPARE(button->maximumSize(), e.size);
+        QCOMPARE(button->toolTip(), QString::fromUtf8(e.tip));
+        QVERIFY2(!button->icon().isNull(), e.name);
+    }
+    QCOMPARE(m_window->findChild<QPushButton *>("dragBtn")->cursor().shape(), Qt::OpenHandCursor);
+    QCOMPARE(c.advPrevBtn->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(c.advPrevBtn->iconSize(), QSize(14, 14));
+    QCOMPARE(m_window->findChild<QPushButton *>("helpBtn")->iconSize(), QSize(20, 20));
+    for (const char *name : {"root", "statusLabel", "advanceBox", "advSlider", "cb3dMode",
+                             "cbVideoQuality", "urlEdit"})
+        QVERIFY2(m_window->findChild<QWidget *>(name), name);
+    QCOMPARE(c.advSlider->minimum(), 0);
+    QCOMPARE(c.advSlider->maximum(), 15);
+    QCOMPARE(c.advSlider->pageStep(), 1);
+    QCOMPARE(c.advSlider->width(), 86);
+    QCOMPARE(c.cbVideoQuality->maximumWidth(), 83);
+    QCOMPARE(c.cb3dMode->maximumWidth(), 56);
+    QCOMPARE(c.pasteBtn->toolTip(), QString("Paste URL from clipboard"));
+    QCOMPARE(c.clearBtn->toolTip(), QString("Clear URL"));
+    QCOMPARE(c.pasteBtn->maximumWidth(), 48);
+    QCOMPARE(c.playBtn->maximumSize(), QSize(35, 35));
+    QCOMPARE(c.volumeSlider->maximumWidth(), 100);
+    QCOMPARE(c.busySpinner->maximumSize(), QSize(17, 17));
+    QStringList modes, qualities;
+    for (int i = 0; i < c.cb3dMode->count(); ++i)
+        modes << c.cb3dMode->itemText(i) + "=" + c.cb3dMode->itemData(i).toString();
+    for (int i = 0; i < c.cbVideoQuality->count(); ++i)
+        qualities << c.cbVideoQuality->itemText(i);
+    QCOMPARE(modes, QStringList({"OFF=off", "SBS=sbs", "TB=tb", "RB=rb"}));
+    QCOMPARE(qualities, QStringList({"audio", "144", "240", "360", "480", "720", "1080", "1440",
+                                     "2160", "2560"}));
+    QCOMPARE(c.cbVideoQuality->itemData(6).typeId(), QMetaType::Int);
+}
+
+void TstMainWindow::cornersAreTransparent()
+{
+    construct();
+    m_window->resize(700, m_window->sizeHint().height());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QImage image(m_window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    m_window->render(&image);
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
+    QCOMPARE(qAlpha(image.pixel(1, image.height() - 2)), 0);
+    // The 1 px border is grey; just inside it the dark body.
+    const QColor edge = image.pixelColor(image.width() / 2, 0);
+    QVERIFY2(edge.red() > 100 && qAbs(edge.red() - edge.blue()) < 10, qPrintable(edge.name()));
+    QCOMPARE(image.pixelColor(4, image.height() / 2), QColor(0x00, 0x10, 0x1E));
+}
+
+void TstMainWindow::groupTitleOffsets()
+{
+    construct();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto titleLeft = [](QGroupBox *box) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        return box->style()
+            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box)
+            .left();
+    };
+    const int advance = titleLeft(c.advanceBox);
+    const int quality = titleLeft(c.qualityBox);
+    QCOMPARE(titleLeft(c.modeBox), quality);
+    QVERIFY2(advance - quality == 18, qPrintable(QString("%1 %2").arg(advance).arg(quality)));
+    QVERIFY2(quality >= 8 && quality <= 12, qPrintable(QString::number(quality)));
+}
+
+void TstMainWindow::restoreAtStart_data()
+{
+    QTest::addColumn<QVariant>("mode");
+    QTest::addColumn<QVariant>("quality");
+    QTest::addColumn<QVariant>("advance");
+    QTest::addColumn<QString>("modeText");
+    QTest::addColumn<int>("modeNumber");
+    QTest::addColumn<QString>("qualityText");
+    QTest::addColumn<int>("advanceShown");
+    QTest::newRow("1080, tb, 7") << QVariant("tb") << QVariant("1080") << QVariant(7) << "TB" << 2
+                                 << "1080" << 7;
+    QTest::newRow("999 falls back, sbs")
+        << QVariant("sbs") << QVariant("999") << QVariant(3) << "SBS" << 1 << "720" << 3;
+    QTest::newRow("unknown mode, advance 99")
+        << QVariant("3d") << QVariant("audio") << QVariant(99) << "OFF" << 0 << "audio" << 15;
+    QTest::newRow("case counts, negative")
+        << QVariant("RB") << QVariant("2560") << QVariant(-4) << "OFF" << 0 << "2560" << 0;
+    QTest::newRow("rb, text advance")
+        << QVariant("rb") << QVariant("144") << QVariant("many") << "RB" << 3 << "144" << 0;
+    QTest::newRow("wrong types") << QVariant(QPoint(1, 2)) << QVariant(QPoint(3, 4))
+                                 << QVariant(QPoint(5, 6)) << "OFF" << 0 << "720" << 0;
+}
+
+void TstMainWindow::restoreAtStart()
+{
+    QFETCH(QVariant, mode);
+    QFETCH(QVariant, quality);
+    QFETCH(QVariant, advance);
+    QFETCH(QString, modeText);
+    QFETCH(int, modeNumber);
+    QFETCH(QString, qualityText);
+    QFETCH(int, advanceShown);
+    {
+        QSettings settings;
+        settings.setValue("player/3dMode", mode);
+        settings.setValue("player/videoQuality", quality);
+        settings.setValue("player/baseAdvance", advance);
+    }
+    construct();
+    QCOMPARE(c.cb3dMode->currentText(), modeText);
+    QCOMPARE(m_video->stereoMode(), modeNumber);
+    QCOMPARE(c.cbVideoQuality->currentText(), qualityText);
+    QCOMPARE(c.advSlider->value(), advanceShown);
+    QCOMPARE(c.advanceBox->title(), QString("BASE ADVANCE %1").arg(advanceShown));
+    QCOMPARE(m_video->baseAdvance(), advanceShown);
+    const QSettings settings;
+    QCOMPARE(settings.value("player/baseAdvance").toInt(), advanceShown);
+    // Mode and quality are not rewritten by the restore.
+    QCOMPARE(settings.value("player/3dMode"), mode);
+    QCOMPARE(settings.value("player/videoQuality"), quality);
+}
+
+void TstMainWindow::modeChangesStoreAndApply()
+{
+    construct();
+    // Restoring at start announces nothing.
+    QVERIFY(!m_video->overlay());
+    const QList<std::tuple<QString, int, QString>> steps{{"TB", 2, "3D Mode: TB"},
+                                                         {"RB", 3, "3D Mode: RB"},
+                                                         {"SBS", 1, "3D Mode: SBS"},
+                                                         {"OFF", 0, "3D Mode: Off"}};
+    for (const auto &[text, mode, message] : steps) {
+        c.cb3dMode->setCurrentText(text);
+        QCOMPARE(m_video->stereoMode(), mode);
+        QCOMPARE(QSettings().value("player/3dMode").toString(), text.toLower());
+        QVERIFY(m_video->overlay() && m_video->overlay()->label());
+        QCOMPARE(m_video->overlay()->label()->text(), message);
+    }
+}
+
+void TstMainWindow::qualityChangeStores()
+{
+    construct();
+    // A local file was loaded last: the change is stored and handed on, nothing reloads.
+    m_video->setProperty("vt_last_input", m_clip);
+    m_video->setProperty("vt_last_is_local", true);
+    c.cbVideoQuality->setCurrentText("1080");
+    QCOMPARE(QSettings().value("player/videoQuality").toString(), QString("1080"));
+    c.cbVideoQuality->setCurrentText("audio");
+    QCOMPARE(QSettings().value("player/videoQuality").toString(), QString("audio"));
+    c.cbVideoQuality->setCurrentIndex(0);
+    QCOMPARE(QSettings().value("player/videoQuality").toString(), QString("audio"));
+}
+
+void TstMainWindow::baseAdvanceControls()
+{
+    QSettings().setValue("player/baseAdvance", 14);
+    construct();
+    QCOMPARE(c.advSlider->value(), 14);
+    QTest::mouseClick(c.advNextBtn, Qt::LeftButton);
+    QCOMPARE(c.advSlider->value(), 15);
+    QSettings().setValue("player/baseAdvance", 3);
+    // At the top the button leaves 15, writes it again and retitles.
+    c.advanceBox->setTitle("x");
+    QTest::mouseClick(c.advNextBtn, Qt::LeftButton);
+    QCOMPARE(c.advSlider->value(), 15);
+    QCOMPARE(QSettings().value("player/baseAdvance").toInt(), 15);
+    QCOMPARE(c.advanceBox->title(), QString("BASE ADVANCE 15"));
+    QCOMPARE(m_video->baseAdvance(), 15);
+    c.advSlider->setValue(1);
+    QCOMPARE(QSettings().value("player/baseAdvance").toInt(), 1);
+    QCOMPARE(c.advanceBox->title(), QString("BASE ADVANCE 1"));
+    QTest::mouseClick(c.advPrevBtn, Qt::LeftButton);
+    QTest::mouseClick(c.advPrevBtn, Qt::LeftButton);
+    QCOMPARE(c.advSlider->value(), 0);
+    QCOMPARE(m_video->baseAdvance(), 0);
+    QCOMPARE(c.advanceBox->title(), QString("BASE ADVANCE 0"));
+    m_window->applyBaseAdvance(40);
+    QCOMPARE(c.advSlider->value(), 15);
+    QCOMPARE(QSettings().value("player/baseAdvance").toInt(), 15);
+}
+
+void TstMainWindow::volumePictureFollowsSlider()
+{
+    construct();
+    const QList<QPair<int, QString>> steps{{0, "volume0"},   {34, "volume10"},  {35, "volume50"},
+                                           {65, "volume50"}, {66, "volume100"}, {1, "volume10"}};
+    for (const auto &step : steps) {
+        c.volumeSlider->setValue(step.first);
+        QCOMPARE(c.volumeIcon->pixmap().toImage(),
+                 pictureOf(QString(":/icons/%1.svg").arg(step.second)));
+    }
+    // The volume is not remembered.
+    QVERIFY(QSettings().allKeys().filter("olume").isEmpty());
+}
+
+void TstMainWindow::urlFieldAndButtons()
+{
+    construct();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString missing = m_media.filePath("media/missing.mkv");
+
+    // Return on a missing file opens nothing, yet editing-finished remembers the text.
+    c.urlEdit->setFocus();
+    c.urlEdit->setText("  \"" + missing + "\" ");
+    QTest::keyClick(c.urlEdit, Qt::Key_Return);
+    QCOMPARE(c.urlEdit->text(), missing);
+    QCOMPARE(QSettings().value("player/lastUrl").toString(), missing);
+    QVERIFY(!QSettings().contains("player/lastOpenDir"));
+
+    // Editing finished stores the cleaned text, empty too.
+    c.urlEdit->setText("'  '");
+    emit c.urlEdit->editingFinished();
+    QCOMPARE(c.urlEdit->text(), QString());
+    QCOMPARE(QSettings().value("player/lastUrl").toString(), QString());
+
+    // Return on an existing file opens it.
+    c.urlEdit->setText(m_clip);
+    QTest::keyClick(c.urlEdit, Qt::Key_Return);
+    QCOMPARE(QSettings().value("player/lastUrl").toString(), m_clip);
+    QCOMPARE(QSettings().value("player/lastOpenDir").toString(), m_media.filePath("media"));
+
+    // Clear empties the field only.
+    QTest::mouseClick(c.clearBtn, Qt::LeftButton);
+    QCOMPARE(c.urlEdit->text(), QString());
+    QCOMPARE(QSettings().value("player/lastUrl").toString(), m_clip);
+
+    // Paste cleans the clipboard text, and opens it when it is loadable.
+    QSettings().remove("player/lastOpenDir");
+    QGuiApplication::clipboard()->setText("\"https://example.com/watch?v=7\"");
+    QTest::mouseClick(c.pasteBtn, Qt::LeftButton);
+    QCOMPARE(c.urlEdit->text(), QString("https://example.com/watch?v=7"));
+    QCOMPARE(QSettings().value("player/lastUrl").toString(),
+             QString("https://example.com/watch?v=7"));
+    QVERIFY(!QSettings().contains("player/lastOpenDir"));
+    QGuiApplication::clipboard()->setText("a b");
+    QTest::mouseClick(c.pasteBtn, Qt::LeftButton);
+    QCOMPARE(c.urlEdit->text(), QString("a b"));
+    QCOMPARE(QSettings().value("player/lastUrl").toString(),
+             QString("https://example.com/watch?v=7"));
+}
+
+void TstMainWindow::openMediaRules_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("openDir");
+    const QString clip = m_media.filePath("media/clip.mkv");
+    const QString folder = m_media.filePath("media");
+    QTest::newRow("quoted path") << "\"" + clip + "\"" << true << clip << folder;
+    QTest::newRow("missing file in a real folder") << m_media.filePath("media/gone.mkv") << true
+                                                   << m_media.filePath("media/gone.mkv") << folder;
+    QTest::newRow("missing folder")
+        << m_media.filePath("none/gone.mkv") << true << m_media.filePath("none/gone.mkv") << "";
+    QTest::newRow("stream") << " https://example.com/v " << true << "https://example.com/v"
+                            << "";
+    QTest::newRow("lone quote") << "\"" << false << ""
+                                << "";
+    QTest::newRow("blank") << " \n " << false << ""
+                           << "";
+}
+
+void TstMainWindow::openMediaRules()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, taken);
+    QFETCH(QString, field);
+    QFETCH(QString, openDir);
+    construct();
+    m_video->setProperty("vt_tv_title", "Old title");
+    m_window->openMedia(input);
+    const QSettings settings;
+    QCOMPARE(c.urlEdit->text(), field);
+    QCOMPARE(settings.contains("player/lastUrl"), taken);
+    QCOMPARE(settings.value("player/lastUrl").toString(), field);
+    QCOMPARE(settings.value("player/lastOpenDir").toString(), openDir);
+    QCOMPARE(m_video->property("vt_tv_title").isValid(), !taken);
+}
+
+void TstMainWindow::dropsOnTheWindow()
+{
+    construct();
+    auto dropOn = [this](QMimeData *mime) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(m_window.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(m_window.get(), &drop);
+        return qMakePair(enter.isAccepted() && enter.dropAction() == Qt::CopyAction,
+                         drop.isAccepted() && drop.dropAction() == Qt::CopyAction);
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(m_clip), QUrl::fromLocalFile("/tmp/other.mkv")});
+    QCOMPARE(dropOn(&files), qMakePair(true, true));
+    QCOMPARE(c.urlEdit->text(), m_clip);
+
+    QMimeData link;
+    link.setUrls({QUrl("https://example.com/v?x=1")});
+    QCOMPARE(dropOn(&link), qMakePair(true, true));
+    QCOMPARE(c.urlEdit->text(), QString("https://example.com/v?x=1"));
+
+    QMimeData text;
+    text.setText("  '" + m_clip + "'  ");
+    QCOMPARE(dropOn(&text), qMakePair(true, true));
+    QCOMPARE(c.urlEdit->text(), m_clip);
+
+    QMimeData empty;
+    empty.setText("   ");
+    c.urlEdit->setText("kept");
+    QCOMPARE(dropOn(&empty), qMakePair(false, false));
+    QMimeData nothing;
+    nothing.setData("application/x-other", "1");
+    QCOMPARE(dropOn(&nothing), qMakePair(false, false));
+    QCOMPARE(c.urlEdit->text(), QString("kept"));
+}
+
+void TstMainWindow::droppedOnVideoWindow()
+{
+    construct();
+    emit m_video->droppedUrl("\"" + m_clip + "\"");
+    QCOMPARE(c.urlEdit->text(), m_clip);
+    QCOMPARE(QSettings().value("player/lastUrl").toString(), m_clip);
+}
+
+void TstMainWindow::statusLineAndSpinner()
+{
+    construct();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    emit m_video->statusChanged(PlayerStatus::Opening, "Opening file…");
+    QVERIFY(c.busySpinner->isVisible());
+    QVERIFY(c.busySpinner->isRunning());
+    QCOMPARE(c.statusLabel->text(), QString("Opening file…"));
+
+    QElapsedTimer opened;
+    opened.start();
+    emit m_video->statusChanged(PlayerStatus::Opened, "File opened");
+    QCOMPARE(c.statusLabel->text(), QString("File opened"));
+    QVERIFY(!m_video->property("vt_tv_title").isValid());
+    QVERIFY(c.busySpinner->isVisible());
+    emit m_video->statusChanged(PlayerStatus::Opened, "A Title");
+    QCOMPARE(m_video->property("vt_tv_title").toString(), QString("A Title"));
+    QTRY_VERIFY_WITH_TIMEOUT(c.busySpinner->isHidden(), 3000);
+    QVERIFY2(opened.elapsed() >= 380, qPrintable(QString::number(opened.elapsed())));
+    QVERIFY(!c.busySpinner->isRunning());
+
+    // A new open right after an open keeps the spinner going.
+    emit m_video->statusChanged(PlayerStatus::Opened, "Stream opened");
+    QVERIFY(!m_video->property("vt_tv_title").toString().contains("Stream"));
+    emit m_video->statusChanged(PlayerStatus::Opening, "Opening stream…");
+    QTest::qWait(600);
+    QVERIFY(c.busySpinner->isRunning());
+
+    // A failure stops it at once; an empty text leaves the line alone.
+    const QString error = "Playback error: loading failed because the file could not be "
+                          "recognised, and this sentence is long enough to need a second line "
+                          "or to be cut by the label's bounds";
+    emit m_video->statusChanged(PlayerStatus::Failed, error);
+    QVERIFY(c.busySpinner->isHidden());
+    QCOMPARE(c.statusLabel->text(), error);
+    QVERIFY(c.statusLabel->wordWrap());
+    const int twoLines = 2 * QFontMetrics(c.statusLabel->font()).lineSpacing() + 2;
+    QCOMPARE(c.statusLabel->maximumHeight(), twoLines);
+    emit m_video->statusChanged(PlayerStatus::Opened, QString());
+    QCOMPARE(c.statusLabel->text(), error);
+    // The full text survives a resize.
+    c.statusLabel->setText("cut");
+    m_window->resize(m_window->width() + 40, m_window->height());
+    QTRY_COMPARE(c.statusLabel->text(), error);
+}
+
+void TstMainWindow::withoutVideoWindow()
+{
+    MainWindow window(nullptr);
+    ControlWidgets w = ControlWidgets::of(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openMedia(m_clip);
+    QCOMPARE(w.urlEdit->text(), QString());
+    QVERIFY(!QSettings().contains("player/lastUrl"));
+    w.cb3dMode->setCurrentText("SBS");
+    QCOMPARE(QSettings().value("player/3dMode").toString(), QString("sbs"));
+    w.cbVideoQuality->setCurrentText("480");
+    w.volumeSlider->setValue(80);
+    QTest::mouseClick(w.advNextBtn, Qt::LeftButton);
+    QCOMPARE(w.advanceBox->title(), QString("BASE ADVANCE 1"));
+    QTest::mouseClick(w.playBtn, Qt::LeftButton);
+    QTest::mouseClick(w.closeBtn, Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
+void TstMainWindow::closeButtonClosesBoth()
+{
+    construct();
+    m_window->move(40, 50);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::mouseClick(c.closeBtn, Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_video->isVisible());
+    QCOMPARE(QSettings().value("window/uiPos").toPoint(), m_window->pos());
+    // The video window never moved from (0,0), so its place is not stored.
+    QVERIFY(!QSettings().contains("window/videoPos"));
+}
+
+TV_UI_TEST_MAIN(TstMainWindow, )
+#include "tst_main_window.moc"
