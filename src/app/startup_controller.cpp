@@ -2,20 +2,22 @@
 
 #include "width_match.h"
 
+#include "main_window.h"
 #include "mpv_video_window.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
-#include <QWidget>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 StartupController::StartupController(MpvVideoWindow *video, const QString &startupMedia,
                                      QObject *parent)
     : QObject(parent), m_video(video), m_startupMedia(startupMedia)
 {}
+
+MainWindow *StartupController::controlWindow() const
+{
+    return m_control;
+}
 
 StartupController::~StartupController()
 {
@@ -48,10 +50,7 @@ void StartupController::placeVideoWindow()
 
 void StartupController::createControlWindow()
 {
-    // The control window arrives with its own library; until then the video window stands
-    // alone and the start-up file waits.
-    if (!m_control)
-        return;
+    m_control = new MainWindow(m_video);
     m_control->resize(m_initialWidth, m_control->sizeHint().height());
     m_control->move(m_video->x(), m_video->y() + m_video->height() + kGap);
     m_control->show();
@@ -124,6 +123,6 @@ void StartupController::matchWidths()
 
 void StartupController::openMedia(const QString &text)
 {
-    qCDebug(lcApp) << "opening a hand-off or start-up text of length" << text.size();
-    Q_UNUSED(text);
+    if (m_control)
+        m_control->openMedia(text);
 }

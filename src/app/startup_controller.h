@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+class MainWindow;
 class MpvVideoWindow;
-class QWidget;
 
 // What happens between the first show of the video window and the user's first click: the
 // video window's first place, the control window created on the first event-loop turn, the
@@ -23,8 +23,7 @@ public:
     // A hand-off line from another start of the program.
     void handleHandoff(const QString &text);
 
-    QString pendingMedia() const { return m_pendingMedia; }
-    bool pendingRaise() const { return m_pendingRaise; }
+    MainWindow *controlWindow() const;
 
 private:
     void placeVideoWindow();
@@ -35,7 +34,7 @@ private:
     void openMedia(const QString &text);
 
     MpvVideoWindow *m_video;
-    QPointer<QWidget> m_control;
+    QPointer<MainWindow> m_control;
     QString m_startupMedia;
     QString m_pendingMedia;
     bool m_pendingRaise = false;

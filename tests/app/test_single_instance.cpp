@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +51,14 @@ class TestSingleInstance : public QObject {
                 return probe.waitForConnected(100);
             },
             15000);
+    }
+
+    // What the primary's control window last opened, as it stored it.
+    QString lastOpened() const
+    {
+        QSettings settings(QDir(m_runtime.path()).filePath("config/Veltrane Tech/Tandemvue.conf"),
+                           QSettings::IniFormat);
+        return settings.value("player/lastUrl").toString();
     }
 
     int handoffsLogged() const { return m_primaryLog.count("hand-off line received"); }
@@ -114,7 +123,7 @@ private slots:
         QCOMPARE(secondStart({"corvalis://example.com/v/1"}, &elapsed), 0);
         QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
         QTRY_COMPARE(handoffsLogged(), before + 1);
-        QVERIFY(m_primaryLog.contains("text length 23"));
+        QTRY_COMPARE(lastOpened(), QString("https://example.com/v/1"));
     }
 
     void secondStartWithFileOrNothingForwardsNothing()
@@ -128,6 +137,7 @@ private slots:
         QCOMPARE(secondStart({"not-a-file", "--flag"}), 0);
         QTest::qWait(300);
         QCOMPARE(handoffsLogged(), before);
+        QVERIFY(lastOpened() != file);
         QCOMPARE(m_primary->state(), QProcess::Running);
     }
 
@@ -136,7 +146,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("lines");
         QTest::newRow("two lines in one write")
-            << QByteArray("MEDIA\thttps://a/1\nMEDIA\tb\n") << 2;
+            << QByteArray("MEDIA\thttps://a/1\nMEDIA\thttps://b/2\n") << 2;
         QTest::newRow("only spaces") << QByteArray("MEDIA\t    \n") << 0;
         QTest::newRow("no prefix") << QByteArray("OPEN /etc/passwd\n") << 0;
         QTest::newRow("no line feed") << QByteArray("MEDIA\thttps://never/ends") << 0;
@@ -149,10 +159,16 @@ private slots:
         QFETCH(int, lines);
         const int before = handoffsLogged();
         sendRaw(bytes);
-        if (lines > 0)
+        const QString opened = lastOpened();
+        if (lines > 0) {
             QTRY_COMPARE(handoffsLogged(), before + lines);
+            // Opened in order: the second one is the last.
+            QTRY_COMPARE(lastOpened(), QString("https://b/2"));
+        }
         QTest::qWait(300);
         QCOMPARE(handoffsLogged(), before + lines);
+        if (lines == 0)
+            QCOMPARE(lastOpened(), opened);
         QCOMPARE(m_primary->state(), QProcess::Running);
     }
 
@@ -162,10 +178,16 @@ private slots:
         QVERIFY(m_primary->waitForFinished(5000));
         // Its lock file and socket are still there; the next start takes over.
         QVERIFY(QFileInfo::exists(serverPath()));
-        QVERIFY(startPrimary());
+        // Started with a file, the new primary opens it once its engine is ready.
+        QTemporaryDir dir;
+        const QString clip = dir.filePath("start.mkv");
+        QFile(clip).open(QIODevice::WriteOnly);
+        QVERIFY(startPrimary({clip}));
+        QTRY_COMPARE_WITH_TIMEOUT(lastOpened(), clip, 10000);
         const int before = handoffsLogged();
         QCOMPARE(secondStart({"corvalis:example.com/again"}), 0);
         QTRY_COMPARE(handoffsLogged(), before + 1);
+        QTRY_COMPARE(lastOpened(), QString("https://example.com/again"));
     }
 
     void primaryThatCannotListenExitsWithOne()
