@@ -7,7 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 if [ -z "${TANDEMVUE_BENCH_INNER:-}" ]; then
-  TANDEMVUE_BENCH_INNER=1 exec "$root/scripts/with-xvfb.sh" "$0" "$build"
+  # A 1280x720 screen gives the player a 640x360 video window, the size mpv opens.
+  TANDEMVUE_XVFB_SCREEN=1280x720x24 TANDEMVUE_BENCH_INNER=1 exec "$root/scripts/with-xvfb.sh" "$0" "$build"
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
