@@ -13,6 +13,7 @@
 
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+Q_DECLARE_LOGGING_CATEGORY(lcVideo)
 
 namespace {
 
@@ -138,6 +141,10 @@ void MpvVideoWindow::processEngineEvents()
         }
         case MPV_EVENT_FILE_LOADED:
             handleFileLoaded();
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (m_firstFrameTrace == FirstFrameTrace::Idle)
+                m_firstFrameTrace = FirstFrameTrace::AwaitingRender;
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *change = static_cast<const mpv_event_property *>(event->data);
@@ -372,12 +379,18 @@ void MpvVideoWindow::paintGL()
     m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
                         static_cast<int>(m_presentedFrames % 2));
     ++m_presentedFrames;
+    if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
+        m_firstFrameTrace = FirstFrameTrace::Done;
+        qCDebug(lcVideo) << "first frame presented";
+    }
 
     if (m_renderPending.exchange(false)) {
         m_renderer->beginEngineFrame();
         const QSize frame = m_renderer->frameSize();
         m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
         ++m_engineRenders;
+        if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
+            m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
         // Leave the window's own frame buffer bound for whatever Qt does after paintGL.
         glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     }

@@ -124,5 +124,8 @@ private:
     // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
     std::atomic<bool> m_eventsQueued{false};
     QTimer *m_titleTimer = nullptr;
+    // Marks the first picture of the first file on the debug log, for start-up measurements.
+    enum class FirstFrameTrace { Idle, AwaitingRender, AwaitingPresent, Done };
+    FirstFrameTrace m_firstFrameTrace = FirstFrameTrace::Idle;
     SyncOutput *m_sync;
 };
