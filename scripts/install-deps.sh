@@ -21,6 +21,8 @@ packages=(
   dbus avahi-daemon avahi-utils iproute2
   python3 python3-websockets
   procps psmisc
+  # the corvalis: link handler is registered through the desktop's own tool
+  xdg-utils
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "instance_location.h"
 #include "instance_server.h"
 #include "launch_argument.h"
+#include "scheme_registration.h"
 #include "startup_controller.h"
 
 #include "mpv_video_window.h"
@@ -18,6 +19,7 @@ int runPlayer(int argc, char **argv)
     prepareOpenGlDefaults();
     QApplication app(argc, argv);
     applyApplicationIdentity(app);
+    ensureCorvalisProtocolRegisteredAsync(QStringLiteral("corvalis"));
 
     const LaunchChoice choice = chooseLaunchArgument(QCoreApplication::arguments());
     const QByteArray message =

@@ -28,6 +28,7 @@ class TestSingleInstance : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         env.insert("XDG_CONFIG_HOME", QDir(m_runtime.path()).filePath("config"));
+        env.insert("XDG_DATA_HOME", QDir(m_runtime.path()).filePath("data"));
         env.insert("QT_LOGGING_RULES", "tandemvue.app.debug=true");
         return env;
     }
