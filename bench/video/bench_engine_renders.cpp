@@ -2,7 +2,7 @@
 // Presents run at the refresh rate whatever the video does; the engine should render once per
 // new frame and not once per present. Run under an X server (scripts/with-xvfb.sh).
 #include "generated_clip.h"
-#include "gl_test_format.h"
+#include "opengl_defaults.h"
 #include "mpv_video_window.h"
 
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 
 int main(int argc, char **argv)
 {
-    useCoreProfileDefaults();
+    prepareOpenGlDefaults();
     QGuiApplication app(argc, argv);
 
     const int frames = 150; // 5 s at 30 frames per second

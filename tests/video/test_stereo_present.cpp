@@ -1,5 +1,5 @@
 #include "generated_clip.h"
-#include "gl_test_format.h"
+#include "opengl_defaults.h"
 #include "mpv_video_window.h"
 
 #include <QSignalSpy>
@@ -210,7 +210,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    useCoreProfileDefaults();
+    prepareOpenGlDefaults();
     QGuiApplication app(argc, argv);
     TestStereoPresent test;
     return QTest::qExec(&test, argc, argv);

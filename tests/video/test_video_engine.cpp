@@ -1,5 +1,5 @@
 #include "generated_clip.h"
-#include "gl_test_format.h"
+#include "opengl_defaults.h"
 #include "mpv_video_window.h"
 
 #include <QElapsedTimer>
@@ -200,7 +200,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    useCoreProfileDefaults();
+    prepareOpenGlDefaults();
     QGuiApplication app(argc, argv);
     TestVideoEngine test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,5 @@
 #include "drop_text.h"
-#include "gl_test_format.h"
+#include "opengl_defaults.h"
 #include "mpv_video_window.h"
 #include "overlay_message.h"
 
@@ -176,7 +176,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    useCoreProfileDefaults();
+    prepareOpenGlDefaults();
     QApplication app(argc, argv);
     TestVideoInput test;
     return QTest::qExec(&test, argc, argv);
