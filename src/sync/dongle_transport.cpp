@@ -84,6 +84,10 @@ void DongleTransport::scanForDongle()
     if (usesWinUsb(mode)) {
         const QString path = QString::fromStdString(m_backend->findWinUsbPath());
         if (!path.isEmpty() && isDonglePath(path)) {
+            // A plug notice may have opened this very link already (and said so); opening it
+            // again would drop a working link for a moment, or for good if the device is busy.
+            if (m_backend->isReady() && m_winusbPath == path)
+                return;
             m_winusbPath = path;
             if (m_backend->openWinUsb(path.toStdString())) {
                 qCInfo(lcSync) << "dongle link open on" << path;
@@ -127,6 +131,8 @@ void DongleTransport::handleNotice(const DeviceNotice &notice)
                 emit donglePluggedChanged(false);
                 return;
             }
+            if (m_backend->isReady() && m_winusbPath == path)
+                return;
             m_winusbPath = path;
             if (m_backend->openWinUsb(path.toStdString())) {
                 qCInfo(lcSync) << "dongle arrived, link open on" << path;
