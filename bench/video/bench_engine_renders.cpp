@@ -2,8 +2,8 @@
 // Presents run at the refresh rate whatever the video does; the engine should render once per
 // new frame and not once per present. Run under an X server (scripts/with-xvfb.sh).
 #include "generated_clip.h"
-#include "opengl_defaults.h"
 #include "mpv_video_window.h"
+#include "opengl_defaults.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

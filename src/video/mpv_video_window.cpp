@@ -184,12 +184,19 @@ void MpvVideoWindow::handleFileLoaded()
         this, [this] { m_renderPending.store(true); }, Qt::QueuedConnection);
     emit statusChanged(PlayerStatus::Opened, lastInputIsLocal() ? QStringLiteral("File opened")
                                                                 : QStringLiteral("Stream opened"));
+    // A title that arrives after the next load has begun belongs to the previous item.
+    const quint64 load = m_loadCount;
     const QString tvTitle = property("vt_tv_title").toString().trimmed();
     if (tvTitle.isEmpty())
-        QTimer::singleShot(220, this, [this] { reportMediaTitle(); });
+        QTimer::singleShot(220, this, [this, load] {
+            if (load == m_loadCount)
+                reportMediaTitle();
+        });
     else
-        QTimer::singleShot(200, this,
-                           [this, tvTitle] { emit statusChanged(PlayerStatus::Opened, tvTitle); });
+        QTimer::singleShot(200, this, [this, load, tvTitle] {
+            if (load == m_loadCount)
+                emit statusChanged(PlayerStatus::Opened, tvTitle);
+        });
 }
 
 void MpvVideoWindow::reportMediaTitle()
@@ -217,6 +224,7 @@ void MpvVideoWindow::loadMedia(const QString &text)
     const QUrl url = QUrl::fromUserInput(text);
     const bool local = url.isLocalFile() || url.scheme().isEmpty() ||
                        url.scheme().toLower() == QLatin1String("file");
+    ++m_loadCount;
     setProperty("vt_last_input", text);
     setProperty("vt_last_is_local", local);
     emit statusChanged(PlayerStatus::Opening,
@@ -255,6 +263,7 @@ void MpvVideoWindow::togglePause()
 
 void MpvVideoWindow::stop()
 {
+    ++m_loadCount;
     m_mediaLoaded = false;
     stopRateTitle();
     m_sync->stopVblankMonitor();

@@ -114,7 +114,7 @@ private:
     std::unique_ptr<OverlayMessage> m_overlay;
     bool m_engineReady = false;
     bool m_mediaLoaded = false;
-    bool m_glReadyEmitted = false;
+    quint64 m_loadCount = 0;
     QString m_streamQuality = QStringLiteral("720");
 
     int m_stereoMode = 0;

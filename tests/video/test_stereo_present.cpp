@@ -1,6 +1,6 @@
 #include "generated_clip.h"
-#include "opengl_defaults.h"
 #include "mpv_video_window.h"
+#include "opengl_defaults.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

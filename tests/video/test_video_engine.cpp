@@ -1,6 +1,6 @@
 #include "generated_clip.h"
-#include "opengl_defaults.h"
 #include "mpv_video_window.h"
+#include "opengl_defaults.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -153,6 +153,17 @@ private slots:
         QVERIFY2(delay >= 180 && delay < 1500, qPrintable(QString::number(delay)));
         QTest::qWait(300);
         QCOMPARE(timeOf(PlayerStatus::Opened, "colours.mkv"), -1);
+    }
+
+    void aLaterLoadDropsTheEarlierTitle()
+    {
+        m_window->setProperty("vt_tv_title", "First item");
+        m_window->loadMedia(m_clip);
+        waitForStatus(PlayerStatus::Opened, "File opened");
+        m_window->setProperty("vt_tv_title", QVariant());
+        m_window->loadMedia(m_clip);
+        waitForStatus(PlayerStatus::Opened, "colours.mkv");
+        QCOMPARE(timeOf(PlayerStatus::Opened, "First item"), -1);
     }
 
     void unplayableInputFails_data()

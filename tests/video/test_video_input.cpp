@@ -1,6 +1,6 @@
 #include "drop_text.h"
-#include "opengl_defaults.h"
 #include "mpv_video_window.h"
+#include "opengl_defaults.h"
 #include "overlay_message.h"
 
 #include <QApplication>
