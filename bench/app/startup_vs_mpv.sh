@@ -16,7 +16,8 @@ clip="$work/sbs-640x360.mp4"
 ffmpeg -hide_banner -loglevel error -y \
   -filter_complex "testsrc2=s=320x360:r=30:d=6[a];testsrc=s=320x360:r=30:d=6[b];[a][b]hstack=inputs=2,format=yuv420p[v]" \
   -map "[v]" -c:v libx264 -preset fast -an "$clip"
-export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+  TANDEMVUE_CAST_PORT=0 DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/tandemvue-bench-bus QT_QPA_PLATFORM=xcb
 
 # Milliseconds from spawn until a line matching $1 appears on the program's output.
 time_to_line() {

@@ -39,7 +39,8 @@ measure() {
   echo "$(( c1 - c0 )) $kb" >"$work/$name.raw"
 }
 
-export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+  TANDEMVUE_CAST_PORT=0 DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/tandemvue-bench-bus
 QT_QPA_PLATFORM=xcb QT_QPA_UPDATE_IDLE_TIME=16 measure tandemvue "$build/tandemvue" "$clip"
 measure mpv mpv --no-config --vo=gpu --gpu-context=x11egl --geometry=640x360 --keep-open=yes "$clip"
 read -r ours_cpu ours_kb <"$work/tandemvue.raw"

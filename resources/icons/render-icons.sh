@@ -10,6 +10,10 @@ g++ -std=c++17 -fPIC -O1 -o "$work/render_icons" "$here/render_icons.cpp" \
 export QT_QPA_PLATFORM=offscreen
 # The spinner is drawn at 17 px logical size; 64 px keeps it sharp at any screen scale.
 "$work/render_icons" png "$here/spinner.svg" "$here/spinner.png" 64
+# The dongle prompt shows the laptop at 360 px and the dongle at up to about 230 px wide; twice
+# that keeps both sharp on a high-density screen.
+"$work/render_icons" png "$here/laptop.svg" "$here/laptop.png" 720
+"$work/render_icons" png "$here/logo_dongle.svg" "$here/logo_dongle.png" 720x300
 if [ "${1:-}" = "--sheet" ] && [ -n "${2:-}" ]; then
     "$work/render_icons" sheet "$2" "$here"/*.svg
 fi

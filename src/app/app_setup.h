@@ -4,5 +4,6 @@
 
 class QApplication;
 
-// Right after the application object: version, style, palette and the identity that also names the settings store.
+// Right after the application object: version, style, palette and the identity that also names the
+// settings store.
 void applyApplicationIdentity(QApplication &app);

@@ -2,14 +2,20 @@
 
 #include "clickable_progress_slider.h"
 #include "control_choices.h"
+#include "dongle_notice.h"
+#include "dongle_plug_rule.h"
 #include "icon_resources.h"
 #include "media_input.h"
 #include "mpv_video_window.h"
 #include "player_settings.h"
+#include "plug_dongle_prompt.h"
 #include "png_spinner.h"
+#include "seek_step.h"
 #include "status_text.h"
 #include "stream_reload_restore.h"
+#include "time_text.h"
 #include "ui_log.h"
+#include "window_pairing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +27,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -77,31 +84,38 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     connect(ui.advSlider, &QSlider::valueChanged, this, &MainWindow::applyBaseAdvance);
     // The sign-in service joins here with the account feature.
     applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
-    // castBtn, helpBtn and accountBtn open their dialogs once casting, the About dialog and the
-    // account feature are in.
+    connect(ui.castBtn, &QPushButton::clicked, this, &MainWindow::showCastInfo);
+    // helpBtn and accountBtn open their dialogs once the About dialog and the account feature
+    // are in.
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);
     connectControls();
+    connectWindowPair();
 
     progressTimer = new QTimer(this);
     progressTimer->setInterval(500);
-    // The progress display (refresh tick) and the window pairing, keys and placement are
-    // connected here by the window-behaviour feature.
+    connect(progressTimer, &QTimer::timeout, this, &MainWindow::refreshTick);
     progressTimer->start();
 
-    if (videoWindow)
+    if (videoWindow) {
         connect(videoWindow, &MpvVideoWindow::droppedUrl, this, &MainWindow::openMedia);
+        connect(videoWindow, &MpvVideoWindow::donglePluggedChanged, this,
+                &MainWindow::onDonglePluggedChanged);
+    }
 
     const QByteArray geometry = PlayerSettings::windowGeometry();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+    // Later than the first placement made by whoever shows the pair, which this one replaces.
+    const StoredWindowPositions stored{PlayerSettings::uiPos(), PlayerSettings::videoPos()};
+    QTimer::singleShot(10, this, [this, stored] { placeWindows(this, videoWindow, stored); });
 
     restoreChoices();
     updatePlayPauseIcon();
     updateVolumeIcon(ui.volumeSlider->value());
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
-    // The cast server and its advertiser start here with the casting feature.
+    setUpCasting();
     ui.cb3dMode->blockSignals(false);
 }
 
@@ -158,10 +172,8 @@ void MainWindow::openMedia(const QString &input)
     const QString t = cleanInput(input);
     if (t.isEmpty())
         return;
-    if (!castOpening) {
-        castPlaylist = QJsonArray();
-        castIndex = -1;
-    }
+    if (!castOpening)
+        forgetCastPlaylist();
     videoWindow->setProperty("vt_tv_title", QVariant());
     ui.urlEdit->setText(t);
     PlayerSettings::setLastUrl(t);
@@ -270,11 +282,26 @@ void MainWindow::applyBaseAdvance(int value)
 void MainWindow::on3DModeChanged(int index)
 {
     const QString code = ui.cb3dMode->itemData(index).toString();
-    if (stereoModeNeedsDongle(code) && !property("vt_dongle_plugged").toBool()) {
-        // The plug-in prompt for the sync dongle opens here once the dongle panel is in; the
-        // mode is applied regardless.
-    }
+    // The mode is applied even without the dongle; the prompt only asks for it.
+    if (stereoModeNeedsDongle(code) && !property("vt_dongle_plugged").toBool())
+        showPlugDonglePrompt(this);
     applyStereoMode(code, true);
+}
+
+void MainWindow::onDonglePluggedChanged(bool plugged)
+{
+    setProperty("vt_dongle_plugged", plugged);
+    if (plugged)
+        closePlugDonglePrompt(this);
+    showDonglePanel(this, plugged ? QStringLiteral("3D Dongle is plugged")
+                                  : QStringLiteral("3D Dongle is unplugged"));
+    if (!ui.cb3dMode)
+        return;
+    // Selected with signals on, so the usual 3D-mode change applies, stores and announces it.
+    const int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode),
+                                                     ui.cb3dMode->currentIndex(), plugged);
+    if (index >= 0)
+        ui.cb3dMode->setCurrentIndex(index);
 }
 
 void MainWindow::applyStereoMode(const QString &code, bool announce)
@@ -348,7 +375,166 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui.statusLabel &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         reapplyStatusText(ui.statusLabel);
+    if (watched == ui.dragBtn &&
+        handleDragHandleEvent(this, ui.dragBtn, videoWindow, event, dragOffset))
+        return true;
+    const bool pairWindow = watched == this || (videoWindow && watched == videoWindow.data());
+    if (pairWindow && event->type() == QEvent::WindowActivate)
+        raisePartnerWindow(this, videoWindow, watched == this);
+    const bool watchedForKeys = pairWindow || watched == ui.statusLabel || watched == ui.dragBtn;
+    if (watchedForKeys && event->type() == QEvent::KeyPress &&
+        handlePairKey(static_cast<QKeyEvent *>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Window pairing, keys and progress --------------------------------------------------------
+
+void MainWindow::connectWindowPair()
+{
+    connect(ui.progressSlider, &QSlider::sliderPressed, this, [this] { seekDragging = true; });
+    connect(ui.progressSlider, &QSlider::sliderReleased, this, [this] {
+        seekDragging = false;
+        const double d = videoWindow ? videoWindow->duration() : 0.0;
+        if (d > 0)
+            videoWindow->seekTo(ui.progressSlider->value() / 1000.0 * d);
+    });
+    if (!videoWindow)
+        return;
+    connect(videoWindow, &MpvVideoWindow::doubleClicked, this, &MainWindow::toggleFullScreen);
+    connect(videoWindow, &QWindow::visibleChanged, this, [this](bool visible) {
+        // A video window being destroyed hides too; by then it is no longer an MpvVideoWindow
+        // and must not be touched by the close below.
+        if (!visible && qobject_cast<MpvVideoWindow *>(videoWindow.data()))
+            close();
+    });
+    // Keys the event filter did not take on the video window (in practice Escape there while
+    // windowed, which brings the control window forward).
+    connect(videoWindow, &MpvVideoWindow::leftKeyPressed, this, [this] { stepSeek(-10); });
+    connect(videoWindow, &MpvVideoWindow::rightKeyPressed, this, [this] { stepSeek(10); });
+    connect(videoWindow, &MpvVideoWindow::upKeyPressed, this, [this] { stepVolume(10); });
+    connect(videoWindow, &MpvVideoWindow::downKeyPressed, this, [this] { stepVolume(-10); });
+    connect(videoWindow, &MpvVideoWindow::spaceKeyPressed, videoWindow,
+            &MpvVideoWindow::togglePause);
+    connect(videoWindow, &MpvVideoWindow::escapeKeyPressed, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+bool MainWindow::handlePairKey(QKeyEvent *event)
+{
+    // Typing into the URL field keeps every key, Space and arrows included.
+    const bool lineEditFocused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    const bool fullScreen =
+        videoWindow && videoWindow->windowStates().testFlag(Qt::WindowFullScreen);
+    const PairKeyAction action =
+        filteredKeyAction(event->key(), lineEditFocused, videoWindow, fullScreen);
+    if (action == PairKeyAction::None)
+        return false;
+    performKeyAction(action);
+    return true;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool fullScreen =
+        videoWindow && videoWindow->windowStates().testFlag(Qt::WindowFullScreen);
+    const PairKeyAction action = controlKeyAction(event->key(), videoWindow, fullScreen);
+    if (action == PairKeyAction::None) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    performKeyAction(action);
+    event->accept();
+}
+
+void MainWindow::performKeyAction(PairKeyAction action)
+{
+    if (!videoWindow)
+        return;
+    switch (action) {
+    case PairKeyAction::SeekStepBack:
+        stepSeek(-10);
+        break;
+    case PairKeyAction::SeekStepForward:
+        stepSeek(10);
+        break;
+    case PairKeyAction::SeekBack:
+        // The engine stops a seek before the start at the start.
+        videoWindow->seekTo(videoWindow->position() - 10);
+        break;
+    case PairKeyAction::SeekForward:
+        videoWindow->seekTo(videoWindow->position() + 10);
+        break;
+    case PairKeyAction::VolumeUp:
+        stepVolume(10);
+        break;
+    case PairKeyAction::VolumeDown:
+        stepVolume(-10);
+        break;
+    case PairKeyAction::TogglePause:
+        videoWindow->togglePause();
+        break;
+    case PairKeyAction::LeaveFullScreen:
+        toggleFullScreen();
+        break;
+    case PairKeyAction::None:
+        break;
+    }
+}
+
+void MainWindow::stepSeek(double seconds)
+{
+    if (!videoWindow)
+        return;
+    const double d = videoWindow->duration();
+    const std::optional<SeekStep> step = seekStep(videoWindow->position(), d, seconds);
+    if (!step)
+        return;
+    videoWindow->seekTo(step->target);
+    ui.progressSlider->setValue(step->sliderValue);
+    ui.timeLabel->setText(formatTime(step->target));
+    ui.durationLabel->setText(formatTime(d));
+}
+
+void MainWindow::stepVolume(int delta)
+{
+    // The slider's own value change sets the volume and its picture.
+    ui.volumeSlider->setValue(std::clamp(ui.volumeSlider->value() + delta, 0, 100));
+}
+
+void MainWindow::toggleFullScreen()
+{
+    if (!videoWindow)
+        return;
+    if (videoWindow->windowStates().testFlag(Qt::WindowFullScreen)) {
+        videoWindow->showNormal();
+        show();
+        raise();
+        activateWindow();
+        setFocus();
+    } else {
+        videoWindow->showFullScreen();
+        hide();
+    }
+}
+
+void MainWindow::refreshTick()
+{
+    if (!videoWindow)
+        return;
+    const double p = videoWindow->position();
+    const double d = videoWindow->duration();
+    ui.progressSlider->setEnabled(d > 0);
+    if (d > 0) {
+        if (!seekDragging)
+            ui.progressSlider->setValue(progressSliderValue(p, d));
+        ui.timeLabel->setText(formatTime(p));
+        ui.durationLabel->setText(formatTime(d));
+    }
+    castTick();
 }
 
 void MainWindow::closeBoth()

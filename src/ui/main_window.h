@@ -1,15 +1,20 @@
 #pragma once
 
 #include "control_panel.h"
+#include "key_routing.h"
 #include "player_status.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
 
+class CorvalisMdns;
 class MpvVideoWindow;
 class StreamReloadRestore;
+class TvWebSocketServer;
+struct CastItem;
 class QTimer;
 
 // The control window: a frameless, translucent panel under the video window with the status
@@ -29,9 +34,15 @@ public:
     // Clamps to 0..15, shows, stores and applies the base advance.
     void applyBaseAdvance(int value);
     void updatePlayPauseIcon();
+    // The video window's report of the sync dongle coming or going.
+    void onDonglePluggedChanged(bool plugged);
+
+    // Video window full screen with the control window hidden, or back to the pair.
+    void toggleFullScreen();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -53,16 +64,49 @@ private:
     void chooseFile();
     void closeBoth();
 
+    // Window pairing, keys and the progress display.
+    void connectWindowPair();
+    bool handlePairKey(QKeyEvent *event);
+    void performKeyAction(PairKeyAction action);
+    void stepSeek(double seconds);
+    void stepVolume(int delta);
+    void refreshTick();
+
+    // Casting from the phone (main_window_cast.cpp).
+    void setUpCasting();
+    void showCastInfo();
+    void handleCastCommand(const QString &command, const QJsonObject &object);
+    void onCastConnectionChanged(bool connected);
+    void stepCastPlaylist(int step);
+    void loadCastPlaylist(const QJsonObject &object);
+    void openCastItem(const CastItem &item);
+    // Every open that is not the phone's ends the cast playlist.
+    void forgetCastPlaylist();
+    void setCastMode3D(int mode);
+    void setCastBaseAdvance(int advance);
+    void setCastVolume(int volume);
+    void closeCastPlayer();
+    // The cast part of the 500 ms progress tick: sets the report latch once the media plays,
+    // then reports while it is set.
+    void castTick();
+    void sendCastStatus();
+
     // The widgets (dragBtn, playBtn, castBtn, progressSlider, volumeSlider, advSlider,
     // cb3dMode, volumeIcon, timeLabel, durationLabel, urlEdit and the rest).
     ControlPanel ui;
     QPoint dragOffset;
     QPointer<MpvVideoWindow> videoWindow;
     QTimer *progressTimer = nullptr;
+    TvWebSocketServer *castServer = nullptr;
+    CorvalisMdns *castAdvertiser = nullptr;
     bool castPlaybackStarted = false;
     QJsonArray castPlaylist;
     int castIndex = -1;
     bool castOpening = false;
+    // True while the user holds the seek bar, so the progress display leaves it alone.
+    bool seekDragging = false;
+    // The seek to a "load" command's start position, while it waits for the media to open.
+    QPointer<StreamReloadRestore> castStartSeek;
 
     // Stops the spinner a little after an open, so a quick open still shows it; a new open
     // cancels a pending stop.

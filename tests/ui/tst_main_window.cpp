@@ -135,10 +135,14 @@ void TstMainWindow::namesSizesAndTips()
         const char *tip;
     };
     const Expect buttons[] = {
-        {"advPrevBtn", {23, 23}, ""},    {"advNextBtn", {23, 23}, ""},
-        {"castBtn", {30, 30}, "Cast"},   {"dragBtn", {30, 30}, "Drag window"},
-        {"helpBtn", {30, 30}, "About"},  {"accountBtn", {30, 30}, ""},
-        {"closeBtn", {30, 30}, "Close"}, {"openFileBtn", {34, 34}, "Open file…"},
+        {"advPrevBtn", {23, 23}, ""},
+        {"advNextBtn", {23, 23}, ""},
+        {"castBtn", {30, 30}, "Show casting information"},
+        {"dragBtn", {30, 30}, "Drag window"},
+        {"helpBtn", {30, 30}, "About"},
+        {"accountBtn", {30, 30}, ""},
+        {"closeBtn", {30, 30}, "Close"},
+        {"openFileBtn", {34, 34}, "Open file…"},
     };
     for (const Expect &e : buttons) {
         auto *button = m_window->findChild<QPushButton *>(e.name);

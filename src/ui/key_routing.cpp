@@ -1,0 +1,48 @@
+#include "key_routing.h"
+
+#include <Qt>
+
+PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWindow,
+                                bool videoFullScreen)
+{
+    if (lineEditHasFocus || !hasVideoWindow)
+        return PairKeyAction::None;
+    switch (key) {
+    case Qt::Key_Left:
+        return PairKeyAction::SeekStepBack;
+    case Qt::Key_Right:
+        return PairKeyAction::SeekStepForward;
+    case Qt::Key_Up:
+        return PairKeyAction::VolumeUp;
+    case Qt::Key_Down:
+        return PairKeyAction::VolumeDown;
+    case Qt::Key_Space:
+        return PairKeyAction::TogglePause;
+    case Qt::Key_Escape:
+        return videoFullScreen ? PairKeyAction::LeaveFullScreen : PairKeyAction::None;
+    default:
+        return PairKeyAction::None;
+    }
+}
+
+PairKeyAction controlKeyAction(int key, bool hasVideoWindow, bool videoFullScreen)
+{
+    if (!hasVideoWindow)
+        return PairKeyAction::None;
+    switch (key) {
+    case Qt::Key_Up:
+        return PairKeyAction::VolumeUp;
+    case Qt::Key_Down:
+        return PairKeyAction::VolumeDown;
+    case Qt::Key_Escape:
+        return videoFullScreen ? PairKeyAction::LeaveFullScreen : PairKeyAction::None;
+    case Qt::Key_Space:
+        return PairKeyAction::TogglePause;
+    case Qt::Key_Left:
+        return PairKeyAction::SeekBack;
+    case Qt::Key_Right:
+        return PairKeyAction::SeekForward;
+    default:
+        return PairKeyAction::None;
+    }
+}

@@ -1,0 +1,251 @@
+// The control window's side of casting from the phone: the receiver's set-up, the commands, the
+// cast playlist and the status reports. Kept apart from main_window.cpp because it is one
+// feature with its own state (castServer, castPlaylist, castIndex, the report latch).
+
+#include "main_window.h"
+
+#include "cast_info_dialog.h"
+#include "cast_protocol.h"
+#include "cast_setup.h"
+#include "clickable_progress_slider.h"
+#include "control_choices.h"
+#include "corvalis_mdns.h"
+#include "mpv_video_window.h"
+#include "player_settings.h"
+#include "stream_reload_restore.h"
+#include "tv_websocket_server.h"
+#include "ui_log.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The phone's mode numbers are the selector's indices; the overlay names them in full here,
+// unlike the short names a user's own choice shows.
+const char *const kLongModeNames[] = {"Off", "Side-By-Side", "Top-Bottom", "Red-Blue"};
+
+} // namespace
+
+void MainWindow::setUpCasting()
+{
+    const QString instanceName = castInstanceName();
+    castServer = new TvWebSocketServer(castServerPort(), this);
+    connect(castServer, &TvWebSocketServer::commandReceived, this, &MainWindow::handleCastCommand);
+    connect(castServer, &TvWebSocketServer::connectionStateChanged, this,
+            &MainWindow::onCastConnectionChanged);
+    onCastConnectionChanged(false);
+    if (!castServer->start()) {
+        qCWarning(lcUi, "Failed to start WebSocket server on port %u",
+                  unsigned(castServer->port()));
+        delete castServer;
+        castServer = nullptr;
+        return;
+    }
+    castAdvertiser = new CorvalisMdns(this);
+    // The port in use: it differs from the configured one only when a test lets the system
+    // choose.
+    if (!castAdvertiser->registerService(instanceName, castServer->listeningPort()))
+        qCWarning(lcUi, "Failed to register mDNS service");
+}
+
+void MainWindow::showCastInfo()
+{
+    CastInfoDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::onCastConnectionChanged(bool connected)
+{
+    setProperty("vt_cast_connected", connected);
+    if (!ui.castBtn)
+        return;
+    ui.castBtn->setIcon(QIcon(connected ? QStringLiteral(":/icons/cast_connected.svg")
+                                        : QStringLiteral(":/icons/cast.svg")));
+    ui.castBtn->setToolTip(connected ? QStringLiteral("Another device is connected")
+                                     : QStringLiteral("Show casting information"));
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void MainWindow::handleCastCommand(const QString &command, const QJsonObject &object)
+{
+    if (!videoWindow)
+        return;
+    if (command == QLatin1String(CastAction::play)) {
+        videoWindow->resume();
+        QTimer::singleShot(0, this, &MainWindow::sendCastStatus);
+    } else if (command == QLatin1String(CastAction::pause)) {
+        videoWindow->pause();
+        QTimer::singleShot(0, this, &MainWindow::sendCastStatus);
+    } else if (command == QLatin1String(CastAction::stop)) {
+        videoWindow->stop();
+        sendCastStatus();
+    } else if (command == QLatin1String(CastAction::seek)) {
+        videoWindow->seekTo(double(castSeekPosition(object)) / 1000.0);
+        sendCastStatus();
+    } else if (command == QLatin1String(CastAction::next)) {
+        stepCastPlaylist(+1);
+    } else if (command == QLatin1String(CastAction::prev)) {
+        stepCastPlaylist(-1);
+    } else if (command == QLatin1String(CastAction::load)) {
+        loadCastPlaylist(object);
+    } else if (command == QLatin1String(CastAction::setMode3D)) {
+        setCastMode3D(castMode3D(object));
+    } else if (command == QLatin1String(CastAction::setBaseAdvance)) {
+        setCastBaseAdvance(castBaseAdvance(object));
+    } else if (command == QLatin1String(CastAction::volumeUp)) {
+        setCastVolume(std::min(ui.volumeSlider->value() + 10, 100));
+    } else if (command == QLatin1String(CastAction::volumeDown)) {
+        setCastVolume(std::max(ui.volumeSlider->value() - 10, 0));
+    } else if (command == QLatin1String(CastAction::getStatus)) {
+        sendCastStatus();
+    } else if (command == QLatin1String(CastAction::closePlayer)) {
+        closeCastPlayer();
+    }
+}
+
+void MainWindow::stepCastPlaylist(int step)
+{
+    const int target = castIndex + step;
+    if (target < 0 || target >= castPlaylist.size()) {
+        sendCastStatus();
+        return;
+    }
+    castIndex = target;
+    const CastItem item = castItemFrom(castPlaylist.at(target).toObject());
+    if (item.address.isEmpty()) {
+        sendCastStatus();
+        return;
+    }
+    openCastItem(item);
+}
+
+void MainWindow::loadCastPlaylist(const QJsonObject &object)
+{
+    const QJsonArray items = object.value(QLatin1String("items")).toArray();
+    if (items.isEmpty())
+        return;
+    const int start = castStartIndex(object);
+    const qint64 startMs = castStartPosition(object);
+    if (start < 0 || start >= items.size())
+        return;
+    castPlaylist = items;
+    castIndex = start;
+    const CastItem item = castItemFrom(items.at(start).toObject());
+    if (item.address.isEmpty())
+        return;
+    openCastItem(item);
+    if (startMs <= 0) {
+        QTimer::singleShot(0, this, &MainWindow::updatePlayPauseIcon);
+        return;
+    }
+    // Half a second after the open at the earliest, and not before the media has opened: a
+    // stream often takes longer than that, and a seek into a stream that is still opening is
+    // lost.
+    castStartSeek = new StreamReloadRestore(videoWindow, double(startMs) / 1000.0, false);
+    connect(castStartSeek, &StreamReloadRestore::finished, this, [this] {
+        updatePlayPauseIcon();
+        if (castPlaybackStarted)
+            sendCastStatus();
+    });
+}
+
+void MainWindow::openCastItem(const CastItem &item)
+{
+    // A start position still waiting belongs to the item this one replaces.
+    delete castStartSeek.data();
+    castPlaybackStarted = false;
+    castOpening = true;
+    openMedia(item.address);
+    castOpening = false;
+    videoWindow->setProperty("vt_tv_title",
+                             item.title.isEmpty() ? QVariant() : QVariant(item.title));
+}
+
+void MainWindow::forgetCastPlaylist()
+{
+    castPlaylist = QJsonArray();
+    castIndex = -1;
+    delete castStartSeek.data();
+}
+
+void MainWindow::setCastMode3D(int mode)
+{
+    const int m = std::clamp(mode, 0, 3);
+    {
+        // The phone chose the mode: the user's own change handling (with its dongle prompt)
+        // does not run.
+        const QSignalBlocker blocker(ui.cb3dMode);
+        ui.cb3dMode->setCurrentIndex(m);
+    }
+    videoWindow->set3DMode(m);
+    videoWindow->show3DModeMessage(QLatin1String(kLongModeNames[m]));
+    PlayerSettings::setStereoMode(stereoModeStoredCode(ui.cb3dMode->currentData().toString()));
+}
+
+void MainWindow::setCastBaseAdvance(int advance)
+{
+    const int a = std::clamp(advance, 0, 15);
+    // Not blocked: the slider's own handling retitles the advance box when the value changes.
+    ui.advSlider->setValue(a);
+    videoWindow->setBaseAdvance(a);
+    videoWindow->showBaseAdvanceMessage(a);
+    PlayerSettings::setBaseAdvance(a);
+}
+
+void MainWindow::setCastVolume(int volume)
+{
+    // The slider's own handling sets the engine's volume and the picture.
+    ui.volumeSlider->setValue(volume);
+    videoWindow->showVolumeMessage(volume);
+}
+
+void MainWindow::closeCastPlayer()
+{
+    videoWindow->stop();
+    videoWindow->setProperty("vt_tv_title", QVariant());
+    videoWindow->setProperty("vt_last_input", QVariant());
+    forgetCastPlaylist();
+    ui.progressSlider->setValue(0);
+    ui.timeLabel->setText(QStringLiteral("00:00"));
+    ui.durationLabel->setText(QStringLiteral("00:00"));
+    ui.urlEdit->clear();
+    castPlaybackStarted = false;
+}
+
+// ---- Status reports -------------------------------------------------------------------------
+
+void MainWindow::castTick()
+{
+    if (!videoWindow)
+        return;
+    if (!castPlaybackStarted && videoWindow->duration() > 0 && !videoWindow->isPaused())
+        castPlaybackStarted = true;
+    if (castPlaybackStarted)
+        sendCastStatus();
+}
+
+void MainWindow::sendCastStatus()
+{
+    if (!castServer || !videoWindow || !castPlaybackStarted)
+        return;
+    CastStatus status;
+    status.positionSeconds = std::max(videoWindow->position(), 0.0);
+    status.durationSeconds = std::max(videoWindow->duration(), 0.0);
+    status.paused = videoWindow->isPaused();
+    status.title = videoWindow->property("vt_tv_title").toString().trimmed();
+    if (status.title.isEmpty())
+        status.title = videoWindow->property("vt_last_input").toString().trimmed();
+    status.hasNext = castHasNext(castIndex, int(castPlaylist.size()));
+    status.hasPrev = castHasPrev(castIndex, int(castPlaylist.size()));
+    castServer->broadcast(castStatusReport(status));
+}
