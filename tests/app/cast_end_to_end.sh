@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The phone stand-in (tests/cast/phone.py, Python websockets) against the real program: load a
+# two-item playlist, follow the reports, step, pause, seek, switch the 3D mode, close the player.
+# Usage: cast_end_to_end.sh PLAYER PYTHON SOURCE_DIR  (run on an X server: scripts/with-xvfb.sh)
+set -euo pipefail
+player=$1 python=$2 source=$3
+work=$(mktemp -d)
+player_pid=""
+cleanup() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for i in 0 1; do
+  ffmpeg -hide_banner -loglevel error -y \
+    -filter_complex "color=c=red:s=160x180:r=30:d=20[a];color=c=0x00ff00:s=160x180:r=30:d=20[b];[a][b]hstack=inputs=2[v]" \
+    -map "[v]" -c:v ffv1 -pix_fmt bgr0 -an "$work/clip$i.mkv"
+done
+port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export TANDEMVUE_CAST_PORT="$port" DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/tandemvue-e2e-bus"
+export QT_QPA_PLATFORM=xcb
+"$player" >"$work/player.log" 2>&1 &
+player_pid=$!
+
+cat >"$work/session.json" <<JSON
+[
+  {"send": {"action": "load", "startIndex": 0, "items": [
+     {"videoUrl": "$work/clip0.mkv", "title": "First clip"},
+     {"url": "$work/clip1.mkv", "title": "Second clip"}]}},
+  {"expect": {"action": "progress", "title": "First clip", "state": "playing",
+              "hasNext": true, "hasPrev": false}, "timeout": 30},
+  {"send": {"action": "next"}},
+  {"expect": {"action": "progress", "title": "Second clip", "state": "playing",
+              "hasNext": false, "hasPrev": true}, "timeout": 30},
+  {"send": {"action": "pause"}},
+  {"expect": {"action": "progress", "state": "paused"}, "timeout": 10},
+  {"send": {"action": "seek", "position": 5000}},
+  {"progress": 2},
+  {"send": {"action": "setMode3D", "mode": 1}},
+  {"send_text": "not json"},
+  {"expect": {"action": "error", "error": "invalid_json"}},
+  {"send": {"action": "close_player"}},
+  {"close": true}
+]
+JSON
+
+# The player may still be starting: try to connect for a while.
+for attempt in $(seq 40); do
+  if "$python" -c "import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(('127.0.0.1', $port)))"; then
+    break
+  fi
+  kill -0 "$player_pid" 2>/dev/null || { echo "player exited"; cat "$work/player.log"; exit 1; }
+  sleep 0.25
+done
+
+status=0
+"$python" "$source/tests/cast/phone.py" --port "$port" --timeout 15 --script "$work/session.json" \
+  >"$work/phone.log" 2>&1 || status=$?
+cat "$work/phone.log"
+if [ "$status" -ne 0 ]; then
+  echo "--- player log"; cat "$work/player.log"
+  exit 1
+fi
+kill -0 "$player_pid" || { echo "the player did not survive the session"; exit 1; }
+grep -q "^3dMode=sbs" "$work/config/Veltrane Tech/Tandemvue.conf" \
+  || { echo "the phone's 3D mode was not applied"; cat "$work/config/Veltrane Tech/Tandemvue.conf"; exit 1; }
+echo "end-to-end session passed"
