@@ -7,8 +7,13 @@ player=$1 python=$2 source=$3
 work=$(mktemp -d)
 player_pid=""
 cleanup() {
-  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
+  local rc=$?
+  if [ -n "$player_pid" ]; then
+    kill "$player_pid" 2>/dev/null || true
+    wait "$player_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
+  exit "$rc"
 }
 trap cleanup EXIT
 
