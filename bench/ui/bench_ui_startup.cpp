@@ -13,6 +13,7 @@
 
 #include "main_window.h"
 #include "mpv_video_window.h"
+#include "opengl_defaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,14 +37,7 @@ const QStringList kMpvCommon{"--no-config", "--vo=gpu", "--gpu-context=x11egl",
 
 void prepareProcess()
 {
-    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setVersion(3, 3);
-    format.setSwapInterval(1);
-    format.setAlphaBufferSize(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    prepareOpenGlDefaults();
 }
 
 // The child: both windows as the player shows them; with a clip, open it on glReady and report
