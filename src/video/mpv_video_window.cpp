@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
 
@@ -95,6 +96,8 @@ void MpvVideoWindow::initEngine()
     }
     m_engine->setCallbacks(&MpvVideoWindow::onEngineWakeup, &MpvVideoWindow::onRenderUpdate, this);
     m_engineReady = true;
+    if (m_requestedVolume)
+        setVolume(*m_requestedVolume);
 }
 
 void MpvVideoWindow::onEngineWakeup(void *self)
@@ -239,8 +242,9 @@ void MpvVideoWindow::loadMedia(const QString &text)
 
 void MpvVideoWindow::setStreamQuality(const QString &quality)
 {
-    if (m_engine)
-        m_streamQuality = normalizeStreamQuality(quality);
+    // Kept without an engine too: the control window restores the stored quality before the
+    // window's first paint starts the engine.
+    m_streamQuality = normalizeStreamQuality(quality);
 }
 
 void MpvVideoWindow::resume()
@@ -305,10 +309,16 @@ bool MpvVideoWindow::isPlaying() const
 
 void MpvVideoWindow::setVolume(int volume)
 {
-    if (!m_engine)
-        return;
-    const int clamped = std::clamp(volume, 0, 100);
-    m_engine->setDouble("volume", 100.0 * std::sqrt(clamped / 100.0));
+    // Remembered for an engine that does not exist yet: the stored volume is restored before
+    // the first paint starts it.
+    m_requestedVolume = std::clamp(volume, 0, 100);
+    if (m_engine)
+        m_engine->setDouble("volume", 100.0 * std::sqrt(*m_requestedVolume / 100.0));
+}
+
+double MpvVideoWindow::engineVolume() const
+{
+    return m_engine ? m_engine->readDouble("volume").value_or(0.0) : 0.0;
 }
 
 // ---- Presentation -------------------------------------------------------------------------

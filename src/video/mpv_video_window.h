@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class MpvEngine;
 class OverlayMessage;
@@ -42,6 +43,8 @@ public:
     bool isPaused() const;
     bool isPlaying() const;
     void setVolume(int volume);
+    // The engine's own volume property (0 without an engine).
+    double engineVolume() const;
 
     // Presentation
     void set3DMode(int mode);
@@ -115,6 +118,7 @@ private:
     bool m_engineReady = false;
     bool m_mediaLoaded = false;
     quint64 m_loadCount = 0;
+    std::optional<int> m_requestedVolume;
     QString m_streamQuality = QStringLiteral("720");
 
     int m_stereoMode = 0;

@@ -86,6 +86,26 @@ private slots:
         QCOMPARE(unshown.title(), QString("Tandemvue"));
     }
 
+    void volumeAndQualityChosenBeforeTheEngineApplyOnceItStarts()
+    {
+        MpvVideoWindow early;
+        early.setVolume(9); // 100 x sqrt(0.09) = 30, not the engine's own 50
+        early.setStreamQuality(" 1080 ");
+        QCOMPARE(early.streamQuality(), QString("1080"));
+        QSignalSpy ready(&early, &MpvVideoWindow::glReady);
+        early.resize(160, 90);
+        early.show();
+        QVERIFY(ready.wait(15000));
+        QVERIFY(early.engineReady());
+        QVERIFY(qAbs(early.engineVolume() - 30.0) < 0.01);
+        early.setVolume(150);
+        QCOMPARE(early.engineVolume(), 100.0);
+        early.setVolume(-3);
+        QCOMPARE(early.engineVolume(), 0.0);
+        early.setVolume(50);
+        QVERIFY(qAbs(early.engineVolume() - 70.71) < 0.01);
+    }
+
     void localFileOpensThenReportsTitle()
     {
         QSignalSpy playing(m_window.get(), &MpvVideoWindow::playbackStateChanged);
