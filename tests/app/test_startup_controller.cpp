@@ -61,6 +61,26 @@ private slots:
         QTRY_COMPARE(urlOf(startup.controlWindow()), QString("https://example.com/later"));
     }
 
+    void aHandoffBringsBothWindowsBack()
+    {
+        MpvVideoWindow video;
+        StartupController startup(&video, QString());
+        startup.start();
+        QTRY_VERIFY(startup.controlWindow());
+        MainWindow *control = startup.controlWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(control));
+        control->showMinimized();
+        video.showMinimized();
+        QTRY_VERIFY(control->isMinimized());
+        // A bare hand-off (a second start with a link already open, say) only asks to come
+        // forward.
+        startup.handleHandoff(QString());
+        QTRY_VERIFY(!control->isMinimized());
+        QVERIFY(control->isVisible());
+        QTRY_VERIFY(!video.windowStates().testFlag(Qt::WindowMinimized));
+        QVERIFY(video.isVisible());
+    }
+
     void hidingTheVideoWindowQuits()
     {
         MpvVideoWindow video;
