@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QVariant>
 
-Q_LOGGING_CATEGORY(lcApp, "tandemvue.app")
+Q_LOGGING_CATEGORY(lcApp, "tandemvue.app", QtInfoMsg)
 
 namespace {
 const char *const kBufferProperty = "ipcBuffer";

@@ -8,7 +8,8 @@
 #include <clocale>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcVideo, "tandemvue.video")
+// Debug lines (first presented frame) are for measurements: off unless asked for.
+Q_LOGGING_CATEGORY(lcVideo, "tandemvue.video", QtInfoMsg)
 
 namespace {
 
