@@ -59,10 +59,10 @@ std::vector<std::int64_t> timerFloor(int hertz, int wakes)
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     const std::int64_t interval = 1000000000LL / hertz;
     const std::int64_t first = nowNs() + interval;
-    itimerspec spec{};
-    spec.it_value = {time_t(first / 1000000000), long(first % 1000000000)};
-    spec.it_interval = {0, long(interval)};
-    timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec schedule{};
+    schedule.it_value = {time_t(first / 1000000000), long(first % 1000000000)};
+    schedule.it_interval = {0, long(interval)};
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &schedule, nullptr);
     std::int64_t expirations = 0;
     while (int(late.size()) < wakes) {
         std::uint64_t n = 0;

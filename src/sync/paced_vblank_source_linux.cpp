@@ -49,10 +49,10 @@ bool PacedVblankSource::open()
     if (m_timerFd < 0)
         return false;
     m_firstDeadlineNs = monotonicNs() + m_intervalNs;
-    itimerspec spec{};
-    spec.it_value = toTimespec(m_firstDeadlineNs);
-    spec.it_interval = toTimespec(m_intervalNs);
-    if (timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
+    itimerspec schedule{};
+    schedule.it_value = toTimespec(m_firstDeadlineNs);
+    schedule.it_interval = toTimespec(m_intervalNs);
+    if (timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &schedule, nullptr) != 0) {
         close();
         return false;
     }
