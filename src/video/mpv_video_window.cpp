@@ -152,8 +152,10 @@ void MpvVideoWindow::processEngineEvents()
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *change = static_cast<const mpv_event_property *>(event->data);
             const QByteArray name = change && change->name ? change->name : "";
+            // libmpv asks for no render once it is idle, so a stopped file's last picture
+            // would stay up for good; one more render clears the window.
             if (name == "idle-active")
-                m_renderPending.store(true); // see handleEndOfFile
+                m_renderPending.store(true);
             if (name == "pause" || name == "idle-active")
                 emit playbackStateChanged(isPlaying());
             break;
@@ -169,9 +171,6 @@ void MpvVideoWindow::handleEndOfFile(int reason, int error)
     m_mediaLoaded = false;
     stopRateTitle();
     m_sync->stopVblankMonitor();
-    // libmpv asks for no render once it is idle, so the last picture would stay up for good
-    // after a stop; one more render clears the window.
-    m_renderPending.store(true);
     emit playbackStateChanged(false);
     if (reason == MPV_END_FILE_REASON_ERROR)
         emit statusChanged(PlayerStatus::Failed,
