@@ -10,6 +10,7 @@
 #include "mpv_video_window.h"
 #include "overlay_message.h"
 #include "settings_home.h"
+#include "shown_video_window.h"
 #include "tv_websocket_server.h"
 
 #include <QClipboard>
@@ -186,10 +187,7 @@ void TstCastDispatch::initTestCase()
     }
 
     m_video = std::make_unique<MpvVideoWindow>();
-    QSignalSpy ready(m_video.get(), &MpvVideoWindow::glReady);
-    m_video->resize(320, 180);
-    m_video->show();
-    QVERIFY(ready.wait(15000));
+    QVERIFY(showAndWaitForGl(*m_video));
     QVERIFY(m_video->engineReady());
 }
 

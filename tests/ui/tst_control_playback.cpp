@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "mpv_video_window.h"
 #include "settings_home.h"
+#include "shown_video_window.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -80,10 +81,7 @@ void TstControlPlayback::initTestCase()
              qPrintable(error));
 
     m_video = std::make_unique<MpvVideoWindow>();
-    QSignalSpy ready(m_video.get(), &MpvVideoWindow::glReady);
-    m_video->resize(320, 180);
-    m_video->show();
-    QVERIFY(ready.wait(15000));
+    QVERIFY(showAndWaitForGl(*m_video));
     QVERIFY(m_video->engineReady());
 
     m_window = std::make_unique<MainWindow>(m_video.get());

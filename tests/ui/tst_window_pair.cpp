@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "mpv_video_window.h"
 #include "settings_home.h"
+#include "shown_video_window.h"
 
 #include <QDir>
 #include <QScreen>
@@ -85,11 +86,8 @@ void TstWindowPair::cleanup()
 void TstWindowPair::createPair()
 {
     m_video = std::make_unique<MpvVideoWindow>();
-    QSignalSpy ready(m_video.get(), &MpvVideoWindow::glReady);
-    m_video->resize(320, 180);
     m_video->setPosition(40, 40);
-    m_video->show();
-    QVERIFY(ready.wait(15000));
+    QVERIFY(showAndWaitForGl(*m_video));
 
     // As start-up does: sized to the video window, placed under it, shown; the pair's own
     // placement follows 10 ms later.

@@ -1,6 +1,7 @@
 #include "generated_clip.h"
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
+#include "shown_video_window.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,11 +122,8 @@ private slots:
         QVERIFY2(makeClip(m_topBottom, topBottomGraph("red", "0x00ff00"), &error),
                  qPrintable(error));
         m_window = std::make_unique<ProbeWindow>();
-        m_window->resize(320, 180);
         m_window->set3DMode(2);
-        QSignalSpy ready(m_window.get(), &MpvVideoWindow::glReady);
-        m_window->show();
-        QVERIFY(ready.wait(15000));
+        QVERIFY(showAndWaitForGl(*m_window));
         QVERIFY(m_window->engineReady());
         QTRY_VERIFY(!m_window->presents.isEmpty());
         // The very first pass of a window uses the even parity: upper half in top-bottom mode.

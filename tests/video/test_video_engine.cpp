@@ -1,6 +1,7 @@
 #include "generated_clip.h"
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
+#include "shown_video_window.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -54,10 +55,7 @@ private slots:
                 [this](PlayerStatus status, const QString &text) {
                     m_statuses.append({status, text, m_clock.elapsed()});
                 });
-        QSignalSpy ready(m_window.get(), &MpvVideoWindow::glReady);
-        m_window->resize(320, 180);
-        m_window->show();
-        QVERIFY(ready.wait(15000));
+        QVERIFY(showAndWaitForGl(*m_window));
         QVERIFY(m_window->engineReady());
         QCOMPARE(m_window->opacity(), 1.0);
     }
@@ -92,10 +90,7 @@ private slots:
         early.setVolume(9); // 100 x sqrt(0.09) = 30, not the engine's own 50
         early.setStreamQuality(" 1080 ");
         QCOMPARE(early.streamQuality(), QString("1080"));
-        QSignalSpy ready(&early, &MpvVideoWindow::glReady);
-        early.resize(160, 90);
-        early.show();
-        QVERIFY(ready.wait(15000));
+        QVERIFY(showAndWaitForGl(early, QSize(160, 90)));
         QVERIFY(early.engineReady());
         QVERIFY(qAbs(early.engineVolume() - 30.0) < 0.01);
         early.setVolume(150);

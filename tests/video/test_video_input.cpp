@@ -2,6 +2,7 @@
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
 #include "overlay_message.h"
+#include "shown_video_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,10 +40,7 @@ private slots:
     void initTestCase()
     {
         m_window = std::make_unique<MpvVideoWindow>();
-        m_window->resize(320, 180);
-        QSignalSpy ready(m_window.get(), &MpvVideoWindow::glReady);
-        m_window->show();
-        QVERIFY(ready.wait(15000));
+        QVERIFY(showAndWaitForGl(*m_window));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
