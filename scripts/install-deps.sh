@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
-# Installs every Debian package the player, its tests and its benchmarks need.
-# Safe to run again: only missing packages are fetched.
+# Installs the Debian packages the player needs. Safe to run again: only missing packages are
+# fetched.
+#   install-deps.sh          what building and running the player needs
+#   install-deps.sh --test   that, plus the cross compilers, test peers and services of the suite
 set -euo pipefail
 
-packages=(
-  # build
-  build-essential cmake ninja-build pkg-config clang-format
+# Building and running the player.
+run_packages=(
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev
   qt6-image-formats-plugins libgl-dev libegl-dev qt6-svg-dev
   libmpv-dev
   libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
   libusb-1.0-0-dev
   libavahi-client-dev
+  libgl1-mesa-dri libglx-mesa0
+  # the corvalis: link handler is registered through the desktop's own tool
+  xdg-utils
+)
+
+# The test suite and the benchmarks.
+test_packages=(
+  clang-format
   # Windows backends are compiled here so they cannot rot unseen
   g++-mingw-w64-x86-64-posix
   # running under X without a display, and media for tests
-  xvfb xauth x11-utils libgl1-mesa-dri libglx-mesa0 mesa-utils ffmpeg mpv
+  xvfb xauth x11-utils mesa-utils ffmpeg mpv
   # real peers and services for the tests
   umockdev libumockdev-dev
   dbus avahi-daemon avahi-utils iproute2
   python3 python3-websockets
   procps psmisc
-  # the corvalis: link handler is registered through the desktop's own tool
-  xdg-utils
 )
+
+packages=("${run_packages[@]}")
+if [ "${1:-}" = "--test" ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,7 @@
 # Installs what is missing, builds, compiles the Windows backends, and runs the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 bash scripts/install-udev-rule.sh || echo "the dongle's udev rule was not installed (needs root)" >&2
 bash scripts/build.sh
 bash scripts/check-windows-backends.sh
