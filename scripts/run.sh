@@ -9,5 +9,5 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   sudo bash scripts/install-udev-rule.sh || true
 fi
-bash scripts/build.sh
+bash scripts/build.sh -DTANDEMVUE_BUILD_TESTS=OFF
 exec build/tandemvue "$@" resources/demo/tandemvue-demo-sbs.mp4
