@@ -33,8 +33,9 @@ wineserver=$(command -v wineserver || true)
 
 prefix="${TANDEMVUE_WINEPREFIX:?TANDEMVUE_WINEPREFIX names the shared prefix}"
 export WINEPREFIX="$prefix" WINEDEBUG=-all
-# No Mono or Gecko installers: the tests need neither, and the prompts would wait for a user.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers (the tests need neither; their prompts would wait for a user), and
+# no debugger on a crash: the program ends at once with a failure.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$(dirname "$prefix")"
 stamp="$prefix/.tandemvue-prefix"
