@@ -12,7 +12,8 @@
 #                    ${PROJECT_SOURCE_DIR}/src/account/data_protection_win.cpp LIBS crypt32)
 #
 # The program exits 0 when every check passed. All wine tests of a run share one prefix in the
-# build folder; the fixture test wine_prefix makes or mends it once, before any of them
+# build folder, and run in parallel: a test that writes the registry uses keys of its own. The
+# fixture test wine_prefix makes or mends the prefix once, before any of them
 # (scripts/run-wine-test.sh).
 #
 # Only Linux builds get these tests; a Windows build runs its backends for real.

@@ -24,9 +24,9 @@ if [ "${1:-}" = --missing ]; then
   not_run "${2:-its tools are missing}"
 fi
 
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
-[ -n "$wine" ] || not_run "wine64 is not installed (scripts/install-deps.sh --test installs it)"
+# Debian's wine64 package puts the loader in /usr/lib/wine; TANDEMVUE_WINE names another one.
+wine="${TANDEMVUE_WINE-$(command -v wine64 || echo /usr/lib/wine/wine64)}"
+[ -x "$wine" ] || not_run "wine64 is not installed (scripts/install-deps.sh --test installs it)"
 wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver="$(dirname "$(readlink -f "$wine")")/wineserver"
 [ -x "$wineserver" ] || not_run "wineserver is missing beside $wine"

@@ -95,9 +95,10 @@ int wmain()
 
     // What the shell does with DefaultIcon: the quoted file, a comma, the icon's index.
     const std::wstring dir = exe.substr(0, exe.find_last_of(L'\\'));
-    registerSchemeHandler("corvalis", narrow(exe), narrow(normalizeDir(dir)));
-    const std::wstring icon =
-        readRegistryDefaultString(HKEY_CURRENT_USER, L"Software\\Classes\\corvalis\\DefaultIcon");
+    // A scheme of its own: the prefix's registry is shared with the other wine tests.
+    registerSchemeHandler("tandemvue-icon-check", narrow(exe), narrow(normalizeDir(dir)));
+    const std::wstring icon = readRegistryDefaultString(
+        HKEY_CURRENT_USER, L"Software\\Classes\\tandemvue-icon-check\\DefaultIcon");
     const size_t comma = icon.rfind(L',');
     if (checks.check(comma != std::wstring::npos && icon.front() == L'"',
                      "DefaultIcon is a quoted file and an index: %s", narrow(icon).c_str())) {
@@ -105,6 +106,6 @@ int wmain()
         checks.check(file == exe, "DefaultIcon names this executable");
         checkArtwork(file, _wtoi(icon.c_str() + comma + 1));
     }
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\corvalis");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\tandemvue-icon-check");
     return checks.exitCode();
 }
