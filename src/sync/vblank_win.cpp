@@ -103,7 +103,7 @@ bool WinVblankSource::open()
     m_adapter = request.hAdapter;
     m_sourceId = request.VidPnSourceId;
     m_open = true;
-    // A system that opens the adapter but cannot wait on it (wine) has no blanks to give.
+    // A system whose display driver lacks the wait call has no blanks to give.
     if (!calls.waitForVerticalBlankEvent) {
         close();
         return false;
