@@ -29,3 +29,6 @@ function(tv_add_test name)
   list(APPEND env ${T_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
+
+# Windows backends run under wine: tv_add_wine_test.
+include(${CMAKE_CURRENT_LIST_DIR}/TandemvueWineTests.cmake)

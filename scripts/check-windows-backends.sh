@@ -21,6 +21,13 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(find src -name '*_win.cpp' | sort)
+# The executable's resources: its icon (resources/windows/render-icon.sh) and manifest.
+if x86_64-w64-mingw32-windres -O coff -i resources/windows/tandemvue.rc -o "$out/tandemvue.res.o"; then
+  echo "windows: compiled resources/windows/tandemvue.rc"
+else
+  echo "windows: FAILED resources/windows/tandemvue.rc" >&2
+  status=1
+fi
 for script in scripts/check-windows-*.sh; do
   [ "$script" = "scripts/check-windows-backends.sh" ] && continue
   bash "$script" || status=1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Compiles the cast folder's Windows DNS-SD backend with mingw-w64 and links it into a tiny
-# program, so that the DNSAPI calls and their declarations are checked here.
+# program, so that the DNSAPI declarations are checked here (the calls are looked up at run time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cxx=x86_64-w64-mingw32-g++-posix
@@ -20,5 +20,5 @@ CPP
 $cxx -std=c++17 -Wall -Wextra -Werror -O1 -Isrc/cast -c src/cast/windows_dns_sd_win.cpp \
   -o "$out/windows_dns_sd_win.o"
 $cxx -std=c++17 -Wall -Wextra -Werror -O1 -Isrc/cast -c "$out/main.cpp" -o "$out/main.o"
-$cxx -static -o "$out/check-cast.exe" "$out/main.o" "$out/windows_dns_sd_win.o" -ldnsapi -lws2_32
+$cxx -static -o "$out/check-cast.exe" "$out/main.o" "$out/windows_dns_sd_win.o" -lws2_32
 echo "windows: compiled and linked src/cast/windows_dns_sd_win.cpp"

@@ -24,6 +24,8 @@ test_packages=(
   clang-format
   # Windows backends are compiled here so they cannot rot unseen
   g++-mingw-w64-x86-64-posix
+  # ...and run under wine (the wine label of the suite)
+  wine64 util-linux
   # running under X without a display, and media for tests
   xvfb xauth x11-utils mesa-utils ffmpeg mpv
   # real peers and services for the tests

@@ -1,4 +1,5 @@
 // Windows starts the handler of "scheme:" links from the per-user software classes.
+#include "scheme_handler_win.h"
 #include "scheme_handler.h"
 
 #include <windows.h>
@@ -30,6 +31,24 @@ std::wstring trimmed(const std::wstring &text)
     return text.substr(first, last - first + 1);
 }
 
+} // namespace
+
+std::wstring registeredExecutable(const std::wstring &command)
+{
+    const std::wstring inner = trimmed(command);
+    const size_t open = inner.find(L'"');
+    if (open == std::wstring::npos)
+        return std::wstring();
+    const size_t close = inner.find(L'"', open + 1);
+    if (close == std::wstring::npos || close == open + 1)
+        return std::wstring();
+    std::wstring path = trimmed(inner.substr(open + 1, close - open - 1));
+    for (wchar_t &c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+
 std::wstring normalizeDir(const std::wstring &dir)
 {
     std::wstring form = trimmed(dir);
@@ -38,12 +57,19 @@ std::wstring normalizeDir(const std::wstring &dir)
             c = L'\\';
     while (!form.empty() && form.back() == L'\\')
         form.pop_back();
-    for (wchar_t &c : form)
-        c = static_cast<wchar_t>(towlower(c));
-    return form;
+    if (form.empty())
+        return form;
+    // towlower knows only ASCII here; the caller's form lower-cases every script.
+    const int length =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, form.c_str(),
+                      static_cast<int>(form.size()), nullptr, 0, nullptr, nullptr, 0);
+    if (length <= 0)
+        return form;
+    std::wstring lower(static_cast<size_t>(length), L'\0');
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, form.c_str(),
+                  static_cast<int>(form.size()), lower.data(), length, nullptr, nullptr, 0);
+    return lower;
 }
-
-} // namespace
 
 std::wstring readRegistryDefaultString(HKEY root, const std::wstring &subkey)
 {
@@ -105,17 +131,7 @@ void registerSchemeHandler(const std::string &scheme, const std::string &exePath
     const std::wstring commandKey = schemeKey + L"\\shell\\open\\command";
 
     const std::wstring registered = readRegistryDefaultString(HKEY_CURRENT_USER, commandKey);
-    std::wstring registeredExe;
-    const std::wstring inner = trimmed(registered);
-    const size_t open = inner.find(L'"');
-    if (open != std::wstring::npos) {
-        const size_t close = inner.find(L'"', open + 1);
-        if (close != std::wstring::npos && close > open + 1)
-            registeredExe = trimmed(inner.substr(open + 1, close - open - 1));
-    }
-    for (wchar_t &c : registeredExe)
-        if (c == L'/')
-            c = L'\\';
+    const std::wstring registeredExe = registeredExecutable(registered);
     std::wstring registeredDir;
     if (!registeredExe.empty()) {
         const size_t slash = registeredExe.find_last_of(L'\\');

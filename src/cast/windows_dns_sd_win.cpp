@@ -17,6 +17,42 @@
 
 namespace {
 
+// The DNS-SD calls arrived late in Windows' DNS API and wine has them only as stubs that abort
+// the process: looked up at run time, a system without them fails the registration instead of
+// the program's start.
+struct DnsSdCalls {
+    decltype(&DnsServiceConstructInstance) constructInstance = nullptr;
+    decltype(&DnsServiceRegister) registerService = nullptr;
+    decltype(&DnsServiceDeRegister) deregisterService = nullptr;
+    decltype(&DnsServiceFreeInstance) freeInstance = nullptr;
+
+    bool available() const
+    {
+        return constructInstance && registerService && deregisterService && freeInstance;
+    }
+};
+
+template <typename Function> void resolve(HMODULE module, const char *name, Function *function)
+{
+    *function = reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+
+const DnsSdCalls &dnsSd()
+{
+    static const DnsSdCalls calls = [] {
+        DnsSdCalls c;
+        HMODULE module = LoadLibraryExW(L"dnsapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (module) {
+            resolve(module, "DnsServiceConstructInstance", &c.constructInstance);
+            resolve(module, "DnsServiceRegister", &c.registerService);
+            resolve(module, "DnsServiceDeRegister", &c.deregisterService);
+            resolve(module, "DnsServiceFreeInstance", &c.freeInstance);
+        }
+        return c;
+    }();
+    return calls;
+}
+
 // Completion contexts handed to the system, by the number we gave each one. A context is
 // removed when its owner goes, so late completions find nothing and do nothing.
 std::mutex contextMutex;
@@ -41,7 +77,7 @@ VOID WINAPI onRegisterComplete(DWORD status, PVOID context, PDNS_SERVICE_INSTANC
 {
     // The instance passed here is the system's copy, the caller's to free.
     if (instance)
-        DnsServiceFreeInstance(instance);
+        dnsSd().freeInstance(instance);
     if (!context || status == ERROR_SUCCESS)
         return;
     std::shared_ptr<std::atomic<bool>> flag;
@@ -101,9 +137,9 @@ void WindowsDnsSd::release()
         if (m_registered->exchange(false)) {
             // The deregistration completes later; with no context it finds nothing to touch.
             registration.request.pQueryContext = nullptr;
-            DnsServiceDeRegister(&registration.request, nullptr);
+            dnsSd().deregisterService(&registration.request, nullptr);
         }
-        DnsServiceFreeInstance(registration.instance);
+        dnsSd().freeInstance(registration.instance);
     }
     m_registration.reset();
 }
@@ -112,10 +148,13 @@ bool WindowsDnsSd::registerService(const std::string &instanceName, const std::s
                                    std::uint16_t port)
 {
     release();
+    const DnsSdCalls &calls = dnsSd();
+    if (!calls.available())
+        return false;
 
     const std::wstring serviceName = wideFromUtf8(instanceName + "." + serviceType + ".local");
     const std::wstring hostName = localHostName() + L".local";
-    PDNS_SERVICE_INSTANCE instance = DnsServiceConstructInstance(
+    PDNS_SERVICE_INSTANCE instance = calls.constructInstance(
         serviceName.c_str(), hostName.c_str(), nullptr, nullptr, port, 0, 0, 0, nullptr, nullptr);
     if (!instance)
         return false;
@@ -134,10 +173,10 @@ bool WindowsDnsSd::registerService(const std::string &instanceName, const std::s
 
     // Set before the call: the completion may run on another thread before it returns.
     m_registered->store(true);
-    if (DnsServiceRegister(&request, nullptr) != DNS_REQUEST_PENDING) {
+    if (calls.registerService(&request, nullptr) != DNS_REQUEST_PENDING) {
         m_registered->store(false);
         removeContext(registration->context);
-        DnsServiceFreeInstance(instance);
+        calls.freeInstance(instance);
         return false;
     }
     m_registration = std::move(registration);

@@ -43,6 +43,10 @@ bool decodeDeviceChange(unsigned message, std::uintptr_t wParam, std::intptr_t l
     const auto *header = reinterpret_cast<const DEV_BROADCAST_HDR *>(lParam);
     if (!header || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE)
         return false;
+    // A record too short for its class says nothing about which device it is.
+    const size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
+    if (header->dbch_size < nameOffset)
+        return false;
     const auto *iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W *>(header);
     GUID hidClass{};
     HidD_GetHidGuid(&hidClass);
@@ -55,7 +59,6 @@ bool decodeDeviceChange(unsigned message, std::uintptr_t wParam, std::intptr_t l
     else
         notice->deviceClass = DeviceNotice::DeviceClass::Other;
     // The name is only as long as the record the system sent says.
-    const size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
     if (header->dbch_size > nameOffset) {
         const size_t chars = (header->dbch_size - nameOffset) / sizeof(wchar_t);
         std::wstring name(iface->dbcc_name, chars);

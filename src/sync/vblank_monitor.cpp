@@ -1,6 +1,6 @@
 #include "vblank_monitor.h"
 
-#include "sync_log.h"
+#include "sync_note.h"
 #include "sync_packet.h"
 
 #include <limits>
@@ -48,7 +48,7 @@ void VblankMonitor::stop()
 void VblankMonitor::run(VblankSource *source)
 {
     if (!source->open()) {
-        qCInfo(lcSync) << "vertical-blank source" << source->name() << "did not open";
+        logSyncNote("vertical-blank source did not open:", source->name());
         m_refreshRate.store(0, std::memory_order_relaxed);
         m_running.store(false);
         return;
@@ -62,7 +62,7 @@ void VblankMonitor::run(VblankSource *source)
         while (m_running.load()) {
             const VblankSource::Wait wait = source->waitForBlank();
             if (wait.status == VblankSource::WaitStatus::Failed) {
-                qCInfo(lcSync) << "vertical-blank wait failed on" << source->name();
+                logSyncNote("vertical-blank wait failed on", source->name());
                 break;
             }
             if (wait.status == VblankSource::WaitStatus::Interrupted)

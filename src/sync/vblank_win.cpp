@@ -89,8 +89,7 @@ bool WinVblankSource::open()
         return false;
     m_frequency = frequency.QuadPart;
     const KmtCalls &calls = kmt();
-    if (!calls.openAdapterFromHdc || !calls.closeAdapter || !calls.waitForVerticalBlankEvent ||
-        m_deviceName.empty())
+    if (!calls.openAdapterFromHdc || !calls.closeAdapter || m_deviceName.empty())
         return false;
     HDC dc = CreateDCW(nullptr, m_deviceName.c_str(), nullptr, nullptr);
     if (!dc)
@@ -104,6 +103,11 @@ bool WinVblankSource::open()
     m_adapter = request.hAdapter;
     m_sourceId = request.VidPnSourceId;
     m_open = true;
+    // A system whose display driver lacks the wait call has no blanks to give.
+    if (!calls.waitForVerticalBlankEvent) {
+        close();
+        return false;
+    }
     return true;
 }
 

@@ -249,6 +249,15 @@ void TestSyncOutput::winUsbNotices()
     QCOMPARE(plugged.last().at(0).toBool(), false);
     QVERIFY(f.backend->isReady());
     QCOMPARE(f.backend->openWinUsbPath(), kDongle);
+    // A Windows notice whose record cuts the name short (as the decoder leaves it) names no
+    // dongle either.
+    const std::string cut = "\\\\?\\usb#vid_2611&pid_19";
+    transport->handleNotice(notice(Arrival, WinUsb, cut));
+    QCOMPARE(plugged.last().at(0).toBool(), false);
+    transport->handleNotice(notice(Removal, WinUsb, cut));
+    QCOMPARE(plugged.last().at(0).toBool(), false);
+    QVERIFY(f.backend->isReady());
+    QCOMPARE(f.backend->openWinUsbPath(), kDongle);
 
     // Pulling the dongle closes the link before anyone hears of it.
     bool readyWhenSignalled = true;
