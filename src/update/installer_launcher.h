@@ -17,5 +17,7 @@ struct InstallerLaunch {
 bool launchInstaller(const InstallerLaunch &launch);
 
 // Whether the running program is the one a package of ours installed, so that replacing it with
-// a newer package is what the user expects. Windows installs always are.
-bool installedFromPackage(const std::string &exePath);
+// a newer package is what the user expects: dpkg's file list of the package (packageList) names
+// it. Windows installs always are.
+bool installedFromPackage(const std::string &exePath,
+                          const std::string &packageList = "/var/lib/dpkg/info/tandemvue.list");

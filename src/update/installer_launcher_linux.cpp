@@ -14,13 +14,13 @@ bool launchInstaller(const InstallerLaunch &launch)
     return QProcess::startDetached(program, arguments, QString::fromStdString(launch.folder));
 }
 
-bool installedFromPackage(const std::string &exePath)
+bool installedFromPackage(const std::string &exePath, const std::string &packageList)
 {
     const QString exe = QFileInfo(QString::fromStdString(exePath)).canonicalFilePath();
     if (exe.isEmpty())
         return false;
     // dpkg lists every path a package installed, one a line.
-    QFile list(QStringLiteral("/var/lib/dpkg/info/tandemvue.list"));
+    QFile list(QString::fromStdString(packageList));
     if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     while (!list.atEnd()) {

@@ -38,7 +38,7 @@ bool launchInstaller(const InstallerLaunch &launch)
     return true;
 }
 
-bool installedFromPackage(const std::string &)
+bool installedFromPackage(const std::string &, const std::string &)
 {
     return true;
 }

@@ -1,6 +1,8 @@
+#include "installer_launcher.h"
 #include "update_description.h"
 #include "version_compare.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The pure rules of the update check: version order and reading the site's description.
@@ -105,6 +107,37 @@ private slots:
         // The other platform's member is a different one.
         QVERIFY(
             !parseUpdateDescription(body, InstallerKind::WindowsExecutable).installer.complete());
+    }
+
+    // Only the program that our package put in place hands over to a newer package.
+    void installedFromPackageList_data()
+    {
+        QTest::addColumn<QString>("listed"); // the program's line in the package's file list
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("listed") << "%EXE%" << true;
+        QTest::newRow("listed through a link") << "%LINK%" << true;
+        QTest::newRow("another program") << "/usr/bin/true" << false;
+        QTest::newRow("no list") << "" << false;
+    }
+    void installedFromPackageList()
+    {
+        QFETCH(QString, listed);
+        QFETCH(bool, installed);
+        QTemporaryDir dir;
+        const QString exe = dir.filePath("usr/bin/tandemvue");
+        QVERIFY(QDir().mkpath(dir.filePath("usr/bin")));
+        QFile program(exe);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.close();
+        QVERIFY(QFile::link(dir.filePath("usr/bin"), dir.filePath("bin")));
+        const QString list = dir.filePath("tandemvue.list");
+        if (!listed.isEmpty()) {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            listed.replace("%EXE%", exe).replace("%LINK%", dir.filePath("bin/tandemvue"));
+            file.write("/.\n/usr\n" + listed.toUtf8() + "\n/usr/share/doc\n");
+        }
+        QCOMPARE(installedFromPackage(exe.toStdString(), list.toStdString()), installed);
     }
 };
 
