@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -50,6 +52,9 @@ PlayerUpdate::~PlayerUpdate()
         m_descriptionReply->abort();
         m_descriptionReply->deleteLater();
     }
+    // The check reads the installer; let it end before the folder goes (an open file cannot be
+    // removed everywhere).
+    m_check.waitForFinished();
     discardDownload();
 }
 
@@ -70,7 +75,7 @@ QNetworkRequest PlayerUpdate::request(const QUrl &url) const
 
 void PlayerUpdate::startPlayerUpdate()
 {
-    if (m_descriptionReply || m_installerReply || !m_network)
+    if (m_descriptionReply || m_installerReply || m_check.isRunning() || !m_network)
         return;
     m_clearTimer.stop();
     if (m_button)
@@ -224,14 +229,22 @@ void PlayerUpdate::onInstallerFinished()
         endDownload(QStringLiteral("Downloaded installer is empty or invalid"));
         return;
     }
-    const QString failure =
-        checkInstaller(m_installerPath, m_config.installerKind, m_installer, m_config.publicKey);
-    if (!failure.isEmpty()) {
-        qCWarning(lcUpdate) << "refused the downloaded installer:" << failure;
-        endDownload(failure);
-        return;
-    }
-    handOff();
+    // Hashing and verifying a large installer takes a while: off the GUI thread.
+    m_check = QtConcurrent::run(checkInstaller, m_installerPath, m_config.installerKind,
+                                m_installer, m_config.publicKey);
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QString failure = m_check.result();
+        m_check = QFuture<QString>();
+        if (!failure.isEmpty()) {
+            qCWarning(lcUpdate) << "refused the downloaded installer:" << failure;
+            endDownload(failure);
+            return;
+        }
+        handOff();
+    });
+    watcher->setFuture(m_check);
 }
 
 void PlayerUpdate::handOff()

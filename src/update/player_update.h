@@ -3,6 +3,7 @@
 #include "player_update_config.h"
 #include "update_description.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -79,4 +80,5 @@ private:
     QString m_installerPath;
     qint64 m_received = 0;
     QString m_downloadFailure; // why the reply was aborted, when the player aborted it
+    QFuture<QString> m_check;  // the downloaded installer's check, while it runs
 };
