@@ -44,7 +44,7 @@ public slots:
     void startPlayerUpdate();
 
 signals:
-    // Every status line the label shows, as plain text; an empty text when the label clears.
+    // Every status line the label shows, as plain text.
     void statusLine(const QString &text);
 
 private:

@@ -274,6 +274,9 @@ private slots:
         row("file name leaving the folder", describe("0.15", "linux", escaping), m_package,
             available, false);
 
+        QTest::newRow("redirect within https")
+            << QByteArray(R"({"version": "0.14"})") << QByteArray() << QString("to-https") << deb
+            << true << true << QString("Up to date.") << false;
         QTest::newRow("redirect from https to http")
             << describe("0.15", "linux", good) << m_package << QString("to-http") << deb << true
             << true << QString("Update check failed: *") << false;

@@ -5,6 +5,7 @@ update_site.py ROOT CERT KEY   serves ROOT over HTTPS with CERT/KEY and, for red
 over plain HTTP. Prints "ports HTTPS HTTP" once both listen, then one "GET PATH scheme" line per
 request. Paths with a leading word change what is served:
   /to-http/REST   302 to http://127.0.0.1:HTTP/REST
+  /to-https/REST  302 to https://127.0.0.1:HTTPS/REST
   /loop/REST      302 to itself
 Files whose name starts with "stall" are sent half, then the connection stalls.
 """
@@ -38,6 +39,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         word, _, rest = self.path.lstrip("/").partition("/")
         if word == "to-http":
             return self.redirect("http://127.0.0.1:%d/%s" % (http_port, rest))
+        if word == "to-https":
+            return self.redirect("https://127.0.0.1:%d/%s" % (self.server.server_address[1], rest))
         if word == "loop":
             return self.redirect(self.path)
         path = self.path.lstrip("/")
