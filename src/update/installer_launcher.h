@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installer_kind.h"
+
 #include <string>
 
 // Platform hand-off of a checked installer. Plain C++ so that the Windows side builds without Qt.
@@ -10,6 +12,9 @@ struct InstallerLaunch {
     // Linux: the program that asks for administrator rights and runs the package manager.
     std::string elevationProgram = "pkexec";
 };
+
+// The installer this platform's player is updated with.
+InstallerKind platformInstallerKind();
 
 // Starts the installer as a process of its own that outlives the player. Linux: the elevation
 // program runs "apt-get install -y PATH"; Windows: the shell opens the installer, which lets it ask

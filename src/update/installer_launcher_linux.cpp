@@ -6,6 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+InstallerKind platformInstallerKind()
+{
+    return InstallerKind::DebianPackage;
+}
+
 bool launchInstaller(const InstallerLaunch &launch)
 {
     const QString program = QString::fromStdString(launch.elevationProgram);

@@ -18,6 +18,11 @@ std::wstring wide(const std::string &text)
 
 } // namespace
 
+InstallerKind platformInstallerKind()
+{
+    return InstallerKind::WindowsExecutable;
+}
+
 bool launchInstaller(const InstallerLaunch &launch)
 {
     const std::wstring file = wide(launch.installerPath);

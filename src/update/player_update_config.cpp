@@ -27,11 +27,7 @@ PlayerUpdateConfig defaultPlayerUpdateConfig()
     while (config.webOrigin.endsWith(QLatin1Char('/')))
         config.webOrigin.chop(1);
     config.publicKey = publicKeyFromHex(QStringLiteral(TANDEMVUE_UPDATE_PUBLIC_KEY));
-#ifdef Q_OS_WIN
-    config.installerKind = InstallerKind::WindowsExecutable;
-#else
-    config.installerKind = InstallerKind::DebianPackage;
-#endif
+    config.installerKind = platformInstallerKind();
     config.mayHandOff = installedFromPackage(QCoreApplication::applicationFilePath().toStdString());
     return config;
 }

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "installer_kind.h"
+
 #include <QByteArray>
 #include <QString>
-
-// Which installer this build of the player can hand over to.
-enum class InstallerKind {
-    WindowsExecutable, // "windows" member, starts with "MZ"
-    DebianPackage,     // "linux" member, an ar archive
-};
 
 // What the update site says about one platform's installer. The player runs a download only when
 // all of size, digest and signature are given.

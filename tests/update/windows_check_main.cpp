@@ -14,6 +14,10 @@ int main()
         std::printf("FAIL: a missing installer counted as started\n");
         ++failures;
     }
+    if (platformInstallerKind() != InstallerKind::WindowsExecutable) {
+        std::printf("FAIL: Windows is updated with an executable installer\n");
+        ++failures;
+    }
     if (!installedFromPackage("C:\\Program Files\\Tandemvue\\tandemvue.exe")) {
         std::printf("FAIL: a Windows install must be replaceable by its installer\n");
         ++failures;
