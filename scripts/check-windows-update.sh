@@ -16,9 +16,16 @@ for src in "$root"/src/update/*_win.cpp "$root/tests/update/windows_check_main.c
 done
 "$cxx" -static -o "$out/check-windows-update.exe" "${objects[@]}" -lshell32
 echo "linked check-windows-update.exe"
-if [ "${TANDEMVUE_SKIP_WINE:-0}" != 1 ] && command -v wine >/dev/null 2>&1; then
+# Debian's wine64 package puts its loader outside PATH.
+wine="$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)"
+if [ "${TANDEMVUE_SKIP_WINE:-0}" != 1 ] && [ -n "$wine" ]; then
   export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$out/wine}"
-  timeout 120 wine "$out/check-windows-update.exe"
+  status=0
+  timeout 120 "$wine" "$out/check-windows-update.exe" || status=$?
+  # Let this prefix's wineserver end before its folder goes.
+  server="$(dirname "$wine")/wineserver"
+  if [ -x "$server" ]; then "$server" -w || true; fi
+  exit $status
 else
   echo "wine not run"
 fi
