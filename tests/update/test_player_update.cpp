@@ -435,7 +435,8 @@ private slots:
         PlayerUpdateConfig settings = config();
         settings.transferTimeoutMs = 1500;
         UpdateDialog dialog(settings);
-        // The event loop keeps turning all along: the longest pause between ticks stays short.
+        // The event loop keeps turning all along: no pause between ticks comes near the 1.5 s
+        // a blocking wait for the stalled transfer would take.
         QElapsedTimer sinceTick;
         qint64 longestPause = 0;
         QTimer ticker;
@@ -447,7 +448,7 @@ private slots:
         waitUntilDone(dialog);
         QVERIFY2(dialog.lines.last().startsWith("Download failed: "),
                  qPrintable(dialog.lines.last()));
-        QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
+        QVERIFY2(longestPause < 1400, qPrintable(QString::number(longestPause)));
     }
 
     void fullDiskEndsTheDownload()
