@@ -14,6 +14,8 @@ run_packages=(
   libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
   libusb-1.0-0-dev
   libavahi-client-dev
+  # checking the signature of a downloaded player update
+  libsodium-dev
   libgl1-mesa-dri libglx-mesa0
   # the corvalis: link handler is registered through the desktop's own tool
   xdg-utils
@@ -32,6 +34,8 @@ test_packages=(
   umockdev libumockdev-dev
   dbus avahi-daemon avahi-utils iproute2
   python3 python3-websockets
+  # the update site stand-in's test CA and signing key; checks of the install tree and package
+  openssl desktop-file-utils appstream dpkg-dev file
   procps psmisc
 )
 

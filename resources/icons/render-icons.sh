@@ -14,6 +14,10 @@ export QT_QPA_PLATFORM=offscreen
 # that keeps both sharp on a high-density screen.
 "$work/render_icons" png "$here/laptop.svg" "$here/laptop.png" 720
 "$work/render_icons" png "$here/logo_dongle.svg" "$here/logo_dongle.png" 720x300
+# The application icon in the sizes desktops look for in the hicolor theme.
+for size in 48 128 256; do
+    "$work/render_icons" png "$here/icon.svg" "$here/app/tandemvue-$size.png" "$size"
+done
 if [ "${1:-}" = "--sheet" ] && [ -n "${2:-}" ]; then
     "$work/render_icons" sheet "$2" "$here"/*.svg
 fi

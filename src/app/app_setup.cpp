@@ -38,4 +38,6 @@ void applyApplicationIdentity(QApplication &app)
 
     app.setOrganizationName(QStringLiteral("Veltrane Tech"));
     app.setApplicationName(QStringLiteral("Tandemvue"));
+    // Lets the desktop match the windows to the installed entry (its icon and name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tandemvue"));
 }

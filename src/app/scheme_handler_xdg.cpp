@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -103,6 +104,36 @@ QString userDefault(const QString &mimeType)
     return QString();
 }
 
+// The desktop entry that an installation of the player put in place, when it handles mimeType by
+// starting exe itself. A program started from a build folder or another copy gets none.
+QString installedEntryFor(const QString &mimeType, const QString &exe)
+{
+    const QString desktopId = QStringLiteral("tandemvue.desktop");
+    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    bool inEntry = false;
+    QString program;
+    bool handles = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        else if (inEntry && line.startsWith(QLatin1String("Exec=")))
+            program = line.mid(5).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        else if (inEntry && line.startsWith(QLatin1String("MimeType=")))
+            handles = line.mid(9).split(QLatin1Char(';')).contains(mimeType);
+    }
+    if (!handles || program.isEmpty())
+        return QString();
+    if (!program.startsWith(QLatin1Char('/')))
+        program = QStandardPaths::findExecutable(program);
+    const QString started = QFileInfo(program).canonicalFilePath();
+    return !started.isEmpty() && started == QFileInfo(exe).canonicalFilePath() ? desktopId
+                                                                               : QString();
+}
+
 } // namespace
 
 void registerSchemeHandler(const std::string &scheme, const std::string &exePath,
@@ -112,8 +143,15 @@ void registerSchemeHandler(const std::string &scheme, const std::string &exePath
     const QString exe = QString::fromStdString(exePath);
     if (word.isEmpty() || exe.isEmpty())
         return;
-    const QString desktopId = QStringLiteral("tandemvue-%1.desktop").arg(word);
     const QString mimeType = QStringLiteral("x-scheme-handler/%1").arg(word);
+    // An installed player already has an entry for its links: it only needs to be the default.
+    const QString installedId = installedEntryFor(mimeType, exe);
+    if (!installedId.isEmpty()) {
+        if (userDefault(mimeType) != installedId)
+            runXdgMime({QStringLiteral("default"), installedId, mimeType});
+        return;
+    }
+    const QString desktopId = QStringLiteral("tandemvue-%1.desktop").arg(word);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/applications");
     const QString entryPath = folder + QLatin1Char('/') + desktopId;

@@ -112,6 +112,58 @@ private slots:
         QVERIFY(mimeapps().contains("x-scheme-handler/corvalis=tandemvue-corvalis.desktop"));
     }
 
+    // An installed player's own entry lists the scheme: it becomes the default, and no second
+    // entry is written for the user.
+    void installedEntry_data()
+    {
+        const QString exe = QCoreApplication::applicationFilePath();
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("mimeTypes");
+        QTest::addColumn<QString>("expectedDefault");
+        QTest::newRow("starts this program") << exe << "video/mp4;x-scheme-handler/corvalis;"
+                                             << "tandemvue.desktop";
+        QTest::newRow("starts it from PATH")
+            << QFileInfo(exe).fileName() << "x-scheme-handler/corvalis;video/webm;"
+            << "tandemvue.desktop";
+        QTest::newRow("starts another program") << "/bin/true"
+                                                << "x-scheme-handler/corvalis;"
+                                                << "tandemvue-corvalis.desktop";
+        QTest::newRow("without the scheme") << exe << "video/mp4;"
+                                            << "tandemvue-corvalis.desktop";
+    }
+    void installedEntry()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QString, mimeTypes);
+        QFETCH(QString, expectedDefault);
+        const QString exe = QCoreApplication::applicationFilePath();
+        const QString system = QDir(m_home.path()).filePath("system");
+        QVERIFY(QDir().mkpath(system + "/applications"));
+        QFile installed(system + "/applications/tandemvue.desktop");
+        QVERIFY(installed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        installed.write(QString("[Desktop Entry]\nType=Application\nName=Tandemvue\nExec=%1 %U\n"
+                                "MimeType=%2\n")
+                            .arg(exec, mimeTypes)
+                            .toUtf8());
+        installed.close();
+        QFile::remove(entryPath());
+        QFile::remove(QDir(m_home.path()).filePath("config/mimeapps.list"));
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("XDG_DATA_DIRS", system.toUtf8() + ":/usr/share");
+        qputenv("PATH", QFileInfo(exe).absolutePath().toUtf8() + ":" + path);
+
+        registerSchemeHandler("corvalis", exe.toStdString(), "");
+        const QByteArray list = mimeapps();
+        const bool ownEntry = QFile::exists(entryPath());
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        qputenv("PATH", path);
+        QFile::remove(installed.fileName());
+        QVERIFY2(list.contains("x-scheme-handler/corvalis=" + expectedDefault.toUtf8()),
+                 list.constData());
+        QCOMPARE(ownEntry, expectedDefault == "tandemvue-corvalis.desktop");
+    }
+
     void startUpCallRecordsTheDirectoryAndRegisters()
     {
         QFile::remove(entryPath());
