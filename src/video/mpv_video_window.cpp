@@ -8,6 +8,7 @@
 #include "stereo_renderer.h"
 #include "stream_format.h"
 #include "sync_output.h"
+#include "vblank_monitor.h"
 
 #include <mpv/client.h>
 
@@ -20,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -33,6 +35,14 @@ void *resolveGlFunction(void *, const char *name)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+// The clock of the vertical-blank stamps.
+std::int64_t steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -373,6 +383,8 @@ void MpvVideoWindow::initializeGL()
     }
     setOpacity(1.0);
     emit glReady();
+    connect(this, &QOpenGLWindow::frameSwapped, this,
+            [this] { m_eyes.presentDone(steadyNowNs()); });
     connect(this, &QOpenGLWindow::frameSwapped, this, &QOpenGLWindow::requestUpdate,
             Qt::QueuedConnection);
     requestUpdate();
@@ -394,8 +406,11 @@ void MpvVideoWindow::paintGL()
     if (m_renderer->ensureFrame(frameSizeFor(pixels.width(), pixels.height(), fullScreen)))
         m_renderPending.store(true);
 
-    m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
-                        static_cast<int>(m_presentedFrames % 2));
+    const RefreshEyeSequencer::Choice eye =
+        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames);
+    m_presentedEye = eye.eye;
+    m_presentedRefresh = eye.refresh;
+    m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode, m_presentedEye);
     ++m_presentedFrames;
     if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
         m_firstFrameTrace = FirstFrameTrace::Done;

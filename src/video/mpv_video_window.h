@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player_status.h"
+#include "refresh_eye.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
@@ -69,6 +70,10 @@ public:
     bool mediaLoaded() const { return m_mediaLoaded; }
     qint64 presentedFrames() const { return m_presentedFrames; }
     qint64 engineRenders() const { return m_engineRenders; }
+    // The half the last presenting pass showed in modes 1 and 2 (its "frameParity"), and the
+    // refresh it was meant for when the vertical-blank monitor gave one.
+    int presentedEye() const { return m_presentedEye; }
+    std::optional<quint32> presentedRefresh() const { return m_presentedRefresh; }
     QSize frameSize() const;
 
 signals:
@@ -124,6 +129,9 @@ private:
     int m_stereoMode = 0;
     qint64 m_presentedFrames = 0;
     qint64 m_engineRenders = 0;
+    RefreshEyeSequencer m_eyes;
+    int m_presentedEye = 0;
+    std::optional<quint32> m_presentedRefresh;
     std::atomic<bool> m_renderPending{true};
     // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
     std::atomic<bool> m_eventsQueued{false};
