@@ -2,6 +2,7 @@
 
 #include "player_status.h"
 #include "refresh_eye.h"
+#include "stereo_picture.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
@@ -50,6 +51,12 @@ public:
     // Presentation
     void set3DMode(int mode);
     int stereoMode() const { return m_stereoMode; }
+    // Left and right exchanged in the 3D modes (mode 0 has no eyes to swap).
+    void setSwapEyes(bool swapped);
+    bool swapEyes() const { return m_swapEyes; }
+    // The E key: swaps the eyes and says so in the overlay when a 3D mode is on; false (and
+    // nothing changes) in mode 0.
+    bool toggleSwapEyes();
     void setCaptionColor(int red, int green, int blue);
 
     // Overlay messages near the bottom edge, 1.5 s each.
@@ -127,6 +134,8 @@ private:
     QString m_streamQuality = QStringLiteral("720");
 
     int m_stereoMode = 0;
+    bool m_swapEyes = false;
+    StereoPicture m_picture;
     qint64 m_presentedFrames = 0;
     qint64 m_engineRenders = 0;
     RefreshEyeSequencer m_eyes;

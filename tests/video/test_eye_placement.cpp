@@ -1,0 +1,295 @@
+#include "generated_clip.h"
+#include "mpv_video_window.h"
+#include "opengl_defaults.h"
+#include "refresh_eye.h"
+#include "shown_video_window.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// One presenting pass read back before its swap: the whole window and the eye it showed.
+struct Capture {
+    int eye = 0;
+    bool swapped = false;
+    std::optional<quint32> refresh;
+    QImage image;
+};
+
+// The smallest rectangle holding every pixel that is not black, and its colour at the centre.
+struct Picture {
+    QRect box;
+    QRgb centre = 0;
+};
+
+Picture pictureIn(const QImage &image)
+{
+    Picture picture;
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = row[x];
+            if (qRed(c) > 40 || qGreen(c) > 40 || qBlue(c) > 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right >= 0) {
+        picture.box = QRect(QPoint(left, top), QPoint(right, bottom));
+        picture.centre = image.pixel(picture.box.center());
+    }
+    return picture;
+}
+
+bool near(QRgb c, QRgb want)
+{
+    return qAbs(qRed(c) - qRed(want)) <= 8 && qAbs(qGreen(c) - qGreen(want)) <= 8 &&
+           qAbs(qBlue(c) - qBlue(want)) <= 8;
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+} // namespace
+
+class CaptureWindow : public MpvVideoWindow {
+public:
+    QList<Capture> captures;
+    int wanted = 0;
+    qint64 passes = 0;
+
+protected:
+    void paintGL() override
+    {
+        const qint64 before = presentedFrames();
+        MpvVideoWindow::paintGL();
+        if (presentedFrames() == before)
+            return;
+        ++passes;
+        if (wanted <= 0)
+            return;
+        --wanted;
+        const int w = int(width() * devicePixelRatio());
+        const int h = int(height() * devicePixelRatio());
+        QImage image(w, h, QImage::Format_RGBA8888);
+        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        Capture capture;
+        capture.eye = presentedEye();
+        capture.swapped = swapEyes();
+        capture.refresh = presentedRefresh();
+        // Read-back rows start at the bottom.
+        capture.image = image.mirrored().convertToFormat(QImage::Format_RGB32);
+        captures.append(capture);
+    }
+};
+
+class TestEyePlacement : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CaptureWindow> m_window;
+    QProcess m_windowManager;
+
+    QString clip(const QString &name, const QString &graph)
+    {
+        const QString path = m_dir.filePath(name + ".mkv");
+        if (!QFile::exists(path)) {
+            QString error;
+            if (!makeClip(path, graph, &error))
+                qWarning() << "clip" << name << "failed:" << error;
+        }
+        return path;
+    }
+
+    bool resizeTo(QSize size)
+    {
+        if (m_window->windowStates().testFlag(Qt::WindowFullScreen))
+            m_window->showNormal();
+        m_window->resize(size);
+        return QTest::qWaitFor([&] { return m_window->size() == size; }, 5000);
+    }
+
+    // Plays the clip paused in the mode until the picture has settled, then reads back passes
+    // until each eye the mode shows was captured `perEye` times.
+    QList<Capture> capturesOf(const QString &path, int mode, int perEye = 2)
+    {
+        m_window->stop();
+        m_window->set3DMode(mode);
+        m_window->loadMedia(path);
+        m_window->pause();
+        // The first passes may still show the previous file or a frame buffer being remade.
+        const qint64 start = m_window->passes;
+        if (!QTest::qWaitFor([&] { return m_window->passes > start + 30; }, 20000))
+            return {};
+        QTest::qWait(200);
+        m_window->captures.clear();
+        const bool twoEyes = mode == 1 || mode == 2;
+        auto enough = [&] {
+            int seen[2] = {0, 0};
+            for (const Capture &c : m_window->captures)
+                ++seen[c.eye & 1];
+            return twoEyes ? seen[0] >= perEye && seen[1] >= perEye : seen[0] + seen[1] >= perEye;
+        };
+        m_window->wanted = 1000;
+        const bool complete = QTest::qWaitFor(enough, 10000);
+        m_window->wanted = 0;
+        return complete ? m_window->captures : QList<Capture>{};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (!openbox.isEmpty()) {
+            m_windowManager.start(openbox, {"--sm-disable"});
+            m_windowManager.waitForStarted();
+            QTest::qWait(500);
+        }
+        m_window = std::make_unique<CaptureWindow>();
+        QVERIFY(showAndWaitForGl(*m_window, QSize(800, 500)));
+        QVERIFY(m_window->engineReady());
+    }
+
+    // The eyes of a 3D picture lie on one rectangle, centred, with the eye's display aspect.
+    void eyesShareOneRectangle_data()
+    {
+        QTest::addColumn<QString>("clipName");
+        QTest::addColumn<QString>("graph");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("window"); // empty: full screen
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<QRgb>("firstEye");
+        QTest::addColumn<QRgb>("secondEye");
+        const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), yellow = qRgb(255, 255, 0);
+        const QString halfTb =
+            "color=c=red:s=640x180:r=30:d=1[a];color=c=0x00ff00:s=640x180:r=30:d=1[b];"
+            "[a][b]vstack=inputs=2[v]";
+        const QString fullSbs =
+            "color=c=red:s=640x360:r=30:d=1[a];color=c=0x00ff00:s=640x360:r=30:d=1[b];"
+            "[a][b]hstack=inputs=2[v]";
+        const QString squeezedSbs =
+            "color=c=red:s=320x360:r=30:d=1[a];color=c=0x00ff00:s=320x360:r=30:d=1[b];"
+            "[a][b]hstack=inputs=2,setsar=4/3[v]";
+        const QString fullTb =
+            "color=c=red:s=640x360:r=30:d=1[a];color=c=0x00ff00:s=640x360:r=30:d=1[b];"
+            "[a][b]vstack=inputs=2[v]";
+        QTest::newRow("half top-bottom in 800x500")
+            << "half-tb" << halfTb << 2 << QSize(800, 500) << 640.0 / 360 << red << green;
+        QTest::newRow("half top-bottom in 500x500")
+            << "half-tb" << halfTb << 2 << QSize(500, 500) << 640.0 / 360 << red << green;
+        QTest::newRow("full side-by-side in 800x500")
+            << "full-sbs" << fullSbs << 1 << QSize(800, 500) << 640.0 / 360 << red << green;
+        QTest::newRow("full side-by-side in 1280x540")
+            << "full-sbs" << fullSbs << 1 << QSize(1280, 540) << 640.0 / 360 << red << green;
+        QTest::newRow("half side-by-side with a 4:3 sample aspect")
+            << "squeezed-sbs" << squeezedSbs << 1 << QSize(800, 500) << 640.0 * 4 / 3 / 360 << red
+            << green;
+        QTest::newRow("full-height top-bottom in 800x500")
+            << "full-tb" << fullTb << 2 << QSize(800, 500) << 640.0 / 360 << red << green;
+        QTest::newRow("anaglyph of a full side-by-side in 1280x540")
+            << "full-sbs" << fullSbs << 3 << QSize(1280, 540) << 640.0 / 360 << yellow << yellow;
+        QTest::newRow("half top-bottom in full screen")
+            << "half-tb" << halfTb << 2 << QSize() << 640.0 / 360 << red << green;
+        QTest::newRow("off: the whole frame as before")
+            << "half-tb" << halfTb << 0 << QSize(800, 500) << 640.0 / 360 << qRgb(0, 0, 0)
+            << qRgb(0, 0, 0);
+    }
+    void eyesShareOneRectangle()
+    {
+        QFETCH(QString, clipName);
+        QFETCH(QString, graph);
+        QFETCH(int, mode);
+        QFETCH(QSize, window);
+        QFETCH(double, aspect);
+        QFETCH(QRgb, firstEye);
+        QFETCH(QRgb, secondEye);
+        const QString path = clip(clipName, graph);
+        if (window.isEmpty()) {
+            if (m_windowManager.state() != QProcess::Running)
+                QSKIP("no window manager for full screen");
+            m_window->showFullScreen();
+            const QSize screen = m_window->screen()->size();
+            QVERIFY(QTest::qWaitFor([&] { return m_window->size() == screen; }, 5000));
+        } else {
+            QVERIFY(resizeTo(window));
+        }
+        const QList<Capture> captures = capturesOf(path, mode);
+        QVERIFY2(captures.size() >= 2, "no picture was read back");
+        const QSize pixels = captures.first().image.size();
+        std::optional<QRect> first;
+        for (const Capture &capture : captures) {
+            const Picture picture = pictureIn(capture.image);
+            const QRect box = picture.box;
+            QVERIFY2(!box.isEmpty(), "a pass showed nothing");
+            if (!first)
+                first = box;
+            const QString where = QStringLiteral("eye %1: %2,%3 %4x%5, first %6,%7 %8x%9")
+                                      .arg(capture.eye)
+                                      .arg(box.x())
+                                      .arg(box.y())
+                                      .arg(box.width())
+                                      .arg(box.height())
+                                      .arg(first->x())
+                                      .arg(first->y())
+                                      .arg(first->width())
+                                      .arg(first->height());
+            QVERIFY2(qAbs(box.left() - first->left()) <= 1 && qAbs(box.top() - first->top()) <= 1 &&
+                         qAbs(box.right() - first->right()) <= 1 &&
+                         qAbs(box.bottom() - first->bottom()) <= 1,
+                     qPrintable(where));
+            const double shown = double(box.width()) / box.height();
+            QVERIFY2(qAbs(shown / aspect - 1.0) <= 0.01,
+                     qPrintable(
+                         QString("aspect %1, expected %2; %3").arg(shown).arg(aspect).arg(where)));
+            // Centred in the window.
+            QVERIFY2(qAbs(box.center().x() - (pixels.width() - 1) / 2) <= 1 &&
+                         qAbs(box.center().y() - (pixels.height() - 1) / 2) <= 1,
+                     qPrintable(where));
+            // The picture fills the window in one direction.
+            QVERIFY2(box.width() >= pixels.width() - 1 || box.height() >= pixels.height() - 1,
+                     qPrintable(where));
+            if (mode != 0) {
+                const QRgb want = capture.eye == 0 ? firstEye : secondEye;
+                QVERIFY2(near(picture.centre, want),
+                         qPrintable(QString("%1 shows %2, expected %3")
+                                        .arg(where, describe(picture.centre), describe(want))));
+            }
+        }
+        if (window.isEmpty())
+            m_window->showNormal();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        if (m_windowManager.state() == QProcess::Running) {
+            m_windowManager.terminate();
+            m_windowManager.waitForFinished(3000);
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    prepareOpenGlDefaults();
+    QGuiApplication app(argc, argv);
+    TestEyePlacement test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_eye_placement.moc"
