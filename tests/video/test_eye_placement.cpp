@@ -264,6 +264,11 @@ private slots:
             // The picture fills the window in one direction.
             QVERIFY2(box.width() >= pixels.width() - 1 || box.height() >= pixels.height() - 1,
                      qPrintable(where));
+            if (mode == 1 || mode == 2) {
+                // Under Xvfb the Present extension gives blanks: the eye follows the refresh.
+                QVERIFY2(capture.refresh, "no refresh number while the monitor runs");
+                QCOMPARE(capture.eye, eyeForRefresh(*capture.refresh));
+            }
             if (mode != 0) {
                 const QRgb want = capture.eye == 0 ? firstEye : secondEye;
                 QVERIFY2(near(picture.centre, want),
@@ -273,6 +278,38 @@ private slots:
         }
         if (window.isEmpty())
             m_window->showNormal();
+    }
+
+    // Swapped eyes: the half shown at refresh n is the other one; the anaglyph takes red from
+    // the right half; mode 0 is not affected.
+    void swappedEyes()
+    {
+        QVERIFY(resizeTo(QSize(640, 360)));
+        const QString tb =
+            clip("half-tb", "color=c=red:s=640x180:r=30:d=1[a];color=c=0x00ff00:s=640x180:"
+                            "r=30:d=1[b];[a][b]vstack=inputs=2[v]");
+        const QString sbs =
+            clip("orange-blue-sbs", "color=c=0xff8000:s=640x360:r=30:d=1[a];color=c=0x0040ff:"
+                                    "s=640x360:r=30:d=1[b];[a][b]hstack=inputs=2[v]");
+        m_window->setSwapEyes(true);
+        for (const Capture &capture : capturesOf(tb, 2)) {
+            QVERIFY(capture.refresh);
+            QCOMPARE(capture.eye, eyeForRefresh(*capture.refresh) ^ 1);
+            const QRgb centre = pictureIn(capture.image).centre;
+            QVERIFY2(near(centre, capture.eye == 0 ? qRgb(255, 0, 0) : qRgb(0, 255, 0)),
+                     qPrintable(describe(centre)));
+        }
+        const QList<Capture> mixed = capturesOf(sbs, 3);
+        QVERIFY(!mixed.isEmpty());
+        for (const Capture &capture : mixed) {
+            const QRgb centre = pictureIn(capture.image).centre;
+            QVERIFY2(near(centre, qRgb(0, 0x80, 0)), qPrintable(describe(centre)));
+        }
+        m_window->setSwapEyes(false);
+        const QList<Capture> plain = capturesOf(sbs, 3);
+        QVERIFY(!plain.isEmpty());
+        QVERIFY2(near(pictureIn(plain.first().image).centre, qRgb(0xff, 0x40, 0xff)),
+                 qPrintable(describe(pictureIn(plain.first().image).centre)));
     }
 
     void cleanupTestCase()
