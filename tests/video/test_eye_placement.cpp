@@ -1,3 +1,4 @@
+#include "eye_subtitles.h"
 #include "generated_clip.h"
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
@@ -50,6 +51,19 @@ Picture pictureIn(const QImage &image)
         picture.centre = image.pixel(picture.box.center());
     }
     return picture;
+}
+
+// The box of the subtitle's white glyphs (the clips here are dark).
+QRect whiteBoxIn(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(row[x]) > 200 && qGreen(row[x]) > 200 && qBlue(row[x]) > 200)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
 }
 
 bool near(QRgb c, QRgb want)
@@ -126,12 +140,19 @@ class TestEyePlacement : public QObject {
 
     // Plays the clip paused in the mode until the picture has settled, then reads back passes
     // until each eye the mode shows was captured `perEye` times.
-    QList<Capture> capturesOf(const QString &path, int mode, int perEye = 2)
+    QList<Capture> capturesOf(const QString &path, int mode, int perEye = 2, bool playToEnd = false)
     {
         m_window->stop();
         m_window->set3DMode(mode);
         m_window->loadMedia(path);
-        m_window->pause();
+        if (playToEnd) {
+            // The engine keeps the last frame up at the end, paused.
+            QTest::qWait(300);
+            if (!QTest::qWaitFor([&] { return m_window->isPaused(); }, 20000))
+                return {};
+        } else {
+            m_window->pause();
+        }
         // The first passes may still show the previous file or a frame buffer being remade.
         const qint64 start = m_window->passes;
         if (!QTest::qWaitFor([&] { return m_window->passes > start + 30; }, 20000))
@@ -310,6 +331,180 @@ private slots:
         QVERIFY(!plain.isEmpty());
         QVERIFY2(near(pictureIn(plain.first().image).centre, qRgb(0xff, 0x40, 0xff)),
                  qPrintable(describe(pictureIn(plain.first().image).centre)));
+    }
+
+    // A subtitle track: in mode 1 each eye shows the whole line at the same place; mode 0
+    // keeps the engine's own drawing.
+    void subtitlesWholeInEachEye()
+    {
+        QVERIFY(resizeTo(QSize(800, 500)));
+        const QString video =
+            clip("dark-sbs", "color=c=0x203060:s=640x360:r=30:d=3[a];color=c=0x602030:"
+                             "s=640x360:r=30:d=3[b];[a][b]hstack=inputs=2[v]");
+        const QString subs = m_dir.filePath("line.srt");
+        {
+            QFile file(subs);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1\n00:00:00,000 --> 00:00:10,000\n<i>HELLO</i> SUBTITLE LINE\n\n");
+        }
+        const QString withSubs = m_dir.filePath("dark-sbs-subs.mkv");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-hide_banner", "-loglevel", "error", "-y", "-i", video, "-i", subs, "-map",
+                      "0", "-map", "1", "-c", "copy", "-disposition:s:0", "default", withSubs});
+        QVERIFY(ffmpeg.waitForFinished(30000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+
+        const QList<Capture> stereo = capturesOf(withSubs, 1);
+        QVERIFY2(stereo.size() >= 4, "no picture was read back");
+        std::optional<QRect> first;
+        for (const Capture &capture : stereo) {
+            const QRect box = whiteBoxIn(capture.image);
+            const QString where = QStringLiteral("eye %1: %2,%3 %4x%5")
+                                      .arg(capture.eye)
+                                      .arg(box.x())
+                                      .arg(box.y())
+                                      .arg(box.width())
+                                      .arg(box.height());
+            QVERIFY2(!box.isEmpty(), qPrintable("no subtitle in " + where));
+            if (!first)
+                first = box;
+            QVERIFY2(qAbs(box.left() - first->left()) <= 2 &&
+                         qAbs(box.right() - first->right()) <= 2 &&
+                         qAbs(box.top() - first->top()) <= 2 &&
+                         qAbs(box.bottom() - first->bottom()) <= 2,
+                     qPrintable(where));
+            // The whole line, centred in the eye (a line cut at the middle of the frame would
+            // start or end at the eye's edge), in the lower part of the picture.
+            QVERIFY2(qAbs(box.center().x() - 400) <= 3, qPrintable(where));
+            QVERIFY2(box.width() > 150 && box.left() > 20 && box.right() < 780, qPrintable(where));
+            QVERIFY2(box.top() > 250 && box.bottom() < 475, qPrintable(where));
+        }
+
+        // Mode 0: the engine draws the line over the whole frame, as it always did.
+        const QList<Capture> flat = capturesOf(withSubs, 0);
+        QVERIFY(!flat.isEmpty());
+        const QRect engineBox = whiteBoxIn(flat.last().image);
+        QVERIFY2(!engineBox.isEmpty(), "the engine's own subtitle is gone in mode 0");
+        QVERIFY(qAbs(engineBox.center().x() - 400) <= 3);
+        // The engine lays out the whole frame (letterboxed to 800x225): a different box.
+        QVERIFY(engineBox != *first);
+    }
+
+    // Odd files keep the eyes on one rectangle, or show black; nothing crashes.
+    void badInputStaysAlignedOrBlack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("ffmpegArgs");
+        QTest::addColumn<double>("aspect"); // 0: black or aligned, no aspect to check
+        QTest::addColumn<QRgb>("colour");
+        const QStringList tail{"-c:v", "ffv1", "-pix_fmt", "bgr0"};
+        QTest::newRow("no video track")
+            << "audio-only.mkv" << QStringList{"-f", "lavfi", "-i",   "anullsrc=r=8000:cl=mono",
+                                               "-t", "1",     "-c:a", "pcm_s16le"}
+            << -1.0 << qRgb(0, 0, 0);
+        QTest::newRow("1x1 frame")
+            << "one-pixel.mkv"
+            << (QStringList{"-f", "lavfi", "-i", "color=c=red:s=8x8:r=30:d=1,scale=1:1"} + tail)
+            << 1.0 << qRgb(255, 0, 0);
+        QTest::newRow("16384x16 frame")
+            << "very-wide.mkv"
+            << (QStringList{"-f", "lavfi", "-i", "color=c=red:s=16384x16:r=30:d=1"} + tail) << 0.0
+            << qRgb(255, 0, 0);
+        QTest::newRow("unknown sample aspect")
+            << "unknown-sar.mkv"
+            << (QStringList{"-f", "lavfi", "-i", "color=c=red:s=640x360:r=30:d=1,setsar=0"} + tail)
+            << 640.0 / 360 << qRgb(255, 0, 0);
+        QTest::newRow("frame size changes mid-file")
+            << "size-change.ts" << QStringList{} << 480.0 / 360 << qRgb(0, 255, 0);
+    }
+    void badInputStaysAlignedOrBlack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, ffmpegArgs);
+        QFETCH(double, aspect);
+        QFETCH(QRgb, colour);
+        QVERIFY(resizeTo(QSize(800, 500)));
+        const QString path = m_dir.filePath(name);
+        auto ffmpeg = [](const QStringList &args) {
+            QProcess process;
+            process.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+            return process.waitForFinished(30000) && process.exitCode() == 0;
+        };
+        if (ffmpegArgs.isEmpty()) {
+            // Two MPEG-TS pieces of different sizes, one after the other.
+            const QString a = m_dir.filePath("a.ts"), b = m_dir.filePath("b.ts");
+            QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=640x360:r=30:d=1", "-c:v",
+                            "mpeg2video", "-f", "mpegts", a}));
+            QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=c=0x00ff00:s=480x360:r=30:d=1", "-c:v",
+                            "mpeg2video", "-f", "mpegts", b}));
+            QFile out(path), first(a), second(b);
+            QVERIFY(out.open(QIODevice::WriteOnly) && first.open(QIODevice::ReadOnly) &&
+                    second.open(QIODevice::ReadOnly));
+            out.write(first.readAll());
+            out.write(second.readAll());
+        } else {
+            QVERIFY(ffmpeg(ffmpegArgs + QStringList{path}));
+        }
+        const QList<Capture> captures = capturesOf(path, 1, 2, ffmpegArgs.isEmpty());
+        if (aspect < 0) {
+            // Nothing to show: the passes go on, black.
+            QTest::qWait(500);
+            m_window->captures.clear();
+            m_window->wanted = 4;
+            QTRY_VERIFY(m_window->captures.size() >= 4);
+            for (const Capture &capture : m_window->captures)
+                QVERIFY(pictureIn(capture.image).box.isEmpty());
+            return;
+        }
+        QVERIFY2(captures.size() >= 4, "no picture was read back");
+        std::optional<QRect> first;
+        for (const Capture &capture : captures) {
+            const Picture picture = pictureIn(capture.image);
+            if (picture.box.isEmpty() && aspect == 0.0)
+                continue;
+            QVERIFY(!picture.box.isEmpty());
+            if (!first)
+                first = picture.box;
+            QVERIFY2(qAbs(picture.box.left() - first->left()) <= 1 &&
+                         qAbs(picture.box.right() - first->right()) <= 1 &&
+                         qAbs(picture.box.top() - first->top()) <= 1 &&
+                         qAbs(picture.box.bottom() - first->bottom()) <= 1,
+                     "the eyes are not on one rectangle");
+            QVERIFY2(near(picture.centre, colour), qPrintable(describe(picture.centre)));
+            if (aspect > 0) {
+                const double shown = double(picture.box.width()) / picture.box.height();
+                QVERIFY2(qAbs(shown / aspect - 1.0) <= 0.01, qPrintable(QString::number(shown)));
+            }
+        }
+    }
+
+    void subtitleLayout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("eye");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("one line") << "HELLO" << QSize(800, 450) << true;
+        QTest::newRow("a thousand characters")
+            << QString(1000, QChar('W')) << QSize(800, 450) << true;
+        QTest::newRow("long words") << QString("word ").repeated(200) << QSize(640, 360) << true;
+        QTest::newRow("empty") << "" << QSize(800, 450) << false;
+        QTest::newRow("eye of one pixel") << "HELLO" << QSize(1, 1) << false;
+        QTest::newRow("very flat eye") << "HELLO SUBTITLE" << QSize(1280, 10) << true;
+    }
+    void subtitleLayout()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, eye);
+        QFETCH(bool, drawn);
+        const QImage image = EyeSubtitles::layOut(text, eye);
+        QCOMPARE(!image.isNull(), drawn);
+        if (!drawn)
+            return;
+        // Never wider than the eye; not taller than its lower part, save the smallest font.
+        QVERIFY2(image.width() <= eye.width(), qPrintable(QString::number(image.width())));
+        QVERIFY2(image.height() <= std::max(eye.height() * 2 / 5 + 8, 24),
+                 qPrintable(QString::number(image.height())));
     }
 
     void cleanupTestCase()
