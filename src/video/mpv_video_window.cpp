@@ -429,8 +429,8 @@ void MpvVideoWindow::paintGL()
     m_renderer->setSubtitleText(m_picture.subtitleText());
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
-    const RefreshEyeSequencer::Choice eye =
-        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames);
+    const RefreshEyeSequencer::Choice eye = m_eyes.choose(
+        m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames, m_renderPending.load());
     m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
     m_presentedRefresh = eye.refresh;
     m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode, m_presentedEye,

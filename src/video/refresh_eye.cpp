@@ -39,10 +39,14 @@ std::optional<std::uint32_t> refreshForPresent(const BlankStamp &stamp, std::int
 }
 
 RefreshEyeSequencer::Choice RefreshEyeSequencer::choose(const BlankStamp &stamp, std::int64_t nowNs,
-                                                        std::int64_t presentIndex)
+                                                        std::int64_t presentIndex,
+                                                        bool engineRenders)
 {
     Choice choice;
-    choice.refresh = refreshForPresent(stamp, nowNs, m_leadNs);
+    const std::int64_t lead = m_leadNs[engineRenders ? 1 : 0];
+    // A kind of pass not timed yet borrows the other kind's lead.
+    choice.refresh =
+        refreshForPresent(stamp, nowNs, lead != 0 ? lead : m_leadNs[engineRenders ? 0 : 1]);
     const int counted = static_cast<int>(presentIndex & 1);
     if (choice.refresh) {
         choice.eye = eyeForRefresh(*choice.refresh);
@@ -54,6 +58,7 @@ RefreshEyeSequencer::Choice RefreshEyeSequencer::choose(const BlankStamp &stamp,
     m_lastEye = choice.eye;
     m_lastFromRefresh = choice.refresh.has_value();
     m_chosenAtNs = nowNs;
+    m_chosenWithRender = engineRenders;
     m_awaitingSwap = true;
     return choice;
 }
@@ -65,5 +70,6 @@ void RefreshEyeSequencer::presentDone(std::int64_t nowNs)
     m_awaitingSwap = false;
     const std::int64_t took = std::clamp<std::int64_t>(nowNs - m_chosenAtNs, 0, kMaxLeadNs);
     // Smoothed over about eight presents; the rule caps it at half a refresh anyway.
-    m_leadNs = m_leadNs == 0 ? took : m_leadNs + (took - m_leadNs) / 8;
+    std::int64_t &lead = m_leadNs[m_chosenWithRender ? 1 : 0];
+    lead = lead == 0 ? took : lead + (took - lead) / 8;
 }

@@ -35,12 +35,15 @@ public:
         std::optional<std::uint32_t> refresh;
     };
 
-    // presentIndex counts presenting passes (never reset).
-    Choice choose(const BlankStamp &stamp, std::int64_t nowNs, std::int64_t presentIndex);
+    // presentIndex counts presenting passes (never reset). engineRenders tells that the engine
+    // renders a new frame in the same pass before its swap, which makes the pass take longer:
+    // the two kinds of pass keep a lead of their own.
+    Choice choose(const BlankStamp &stamp, std::int64_t nowNs, std::int64_t presentIndex,
+                  bool engineRenders = false);
     // The pass that made the last choice reached the screen (its buffers were swapped) at nowNs.
     void presentDone(std::int64_t nowNs);
 
-    std::int64_t leadNs() const { return m_leadNs; }
+    std::int64_t leadNs(bool engineRenders) const { return m_leadNs[engineRenders ? 1 : 0]; }
 
 private:
     // Keeps the present-count rule in step with the last eye shown when the blanks go away, so
@@ -50,5 +53,6 @@ private:
     bool m_lastFromRefresh = false;
     std::int64_t m_chosenAtNs = 0;
     bool m_awaitingSwap = false;
-    std::int64_t m_leadNs = 0;
+    bool m_chosenWithRender = false;
+    std::int64_t m_leadNs[2] = {0, 0};
 };
