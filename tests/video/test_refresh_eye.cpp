@@ -178,6 +178,26 @@ private slots:
         QVERIFY(!eyes.choose(stamp, now + kPeriod, index).refresh);
     }
 
+    // A pass that also renders a new frame reaches the screen later than a bare present; each
+    // kind is timed on its own, so one slow render does not shift the plain passes' target.
+    void passesWithARenderKeepTheirOwnLead()
+    {
+        RefreshEyeSequencer eyes;
+        const BlankStamp stamp = stampAt(10, 1000000000ll);
+        for (int i = 0; i < 20; ++i) {
+            eyes.choose(stamp, stamp.timeNs, i, false);
+            eyes.presentDone(stamp.timeNs + 2000000);
+            eyes.choose(stamp, stamp.timeNs, i, true);
+            eyes.presentDone(stamp.timeNs + 7000000);
+        }
+        QCOMPARE(eyes.leadNs(false), 2000000);
+        QCOMPARE(eyes.leadNs(true), 7000000);
+        // 11 ms after a blank: a plain pass still makes the next blank, a rendering one not.
+        const std::int64_t late = stamp.timeNs + 11000000;
+        QCOMPARE(*eyes.choose(stamp, late, 40, false).refresh, 11u);
+        QCOMPARE(*eyes.choose(stamp, late, 41, true).refresh, 12u);
+    }
+
     void stampIsReadWhole()
     {
         LatestBlank board;
