@@ -19,6 +19,8 @@ run_packages=(
   libgl1-mesa-dri libglx-mesa0
   # the corvalis: link handler is registered through the desktop's own tool
   xdg-utils
+  # subtitles in the 3D modes are drawn by the player itself
+  fonts-dejavu-core
 )
 
 # The test suite and the benchmarks.
@@ -37,6 +39,8 @@ test_packages=(
   # the update site stand-in's test CA and signing key; checks of the install tree and package
   openssl desktop-file-utils appstream dpkg-dev file
   procps psmisc
+  # a window manager for the full-screen read-back
+  openbox
 )
 
 packages=("${run_packages[@]}")

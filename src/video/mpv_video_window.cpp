@@ -2,12 +2,14 @@
 
 #include "caption_color.h"
 #include "drop_text.h"
+#include "eye_layout.h"
 #include "frame_size.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
 #include "stereo_renderer.h"
 #include "stream_format.h"
 #include "sync_output.h"
+#include "vblank_monitor.h"
 
 #include <mpv/client.h>
 
@@ -20,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -33,6 +36,14 @@ void *resolveGlFunction(void *, const char *name)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+// The clock of the vertical-blank stamps.
+std::int64_t steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -158,6 +169,8 @@ void MpvVideoWindow::processEngineEvents()
                 m_renderPending.store(true);
             if (name == "pause" || name == "idle-active")
                 emit playbackStateChanged(isPlaying());
+            if (change && m_picture.takeProperty(*change, m_engine.get()))
+                requestUpdate();
             break;
         }
         default:
@@ -328,6 +341,20 @@ void MpvVideoWindow::set3DMode(int mode)
     m_sync->setSyncEnabled(mode == 1 || mode == 2);
 }
 
+void MpvVideoWindow::setSwapEyes(bool swapped)
+{
+    m_swapEyes = swapped;
+}
+
+bool MpvVideoWindow::toggleSwapEyes()
+{
+    if (!isStereoMode(m_stereoMode))
+        return false;
+    m_swapEyes = !m_swapEyes;
+    showOverlay(m_swapEyes ? QStringLiteral("Eyes: swapped") : QStringLiteral("Eyes: normal"));
+    return true;
+}
+
 void MpvVideoWindow::setBaseAdvance(int value)
 {
     m_sync->setBaseAdvance(value);
@@ -373,6 +400,8 @@ void MpvVideoWindow::initializeGL()
     }
     setOpacity(1.0);
     emit glReady();
+    connect(this, &QOpenGLWindow::frameSwapped, this,
+            [this] { m_eyes.presentDone(steadyNowNs()); });
     connect(this, &QOpenGLWindow::frameSwapped, this, &QOpenGLWindow::requestUpdate,
             Qt::QueuedConnection);
     requestUpdate();
@@ -393,9 +422,19 @@ void MpvVideoWindow::paintGL()
     const bool fullScreen = windowStates().testFlag(Qt::WindowFullScreen);
     if (m_renderer->ensureFrame(frameSizeFor(pixels.width(), pixels.height(), fullScreen)))
         m_renderPending.store(true);
+    // Entering or leaving 3D changes how the engine fills the frame buffer.
+    if (m_picture.follow(m_stereoMode, m_engine.get()))
+        m_renderPending.store(true);
+    const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
+    m_renderer->setSubtitleText(m_picture.subtitleText());
+    const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
-    m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
-                        static_cast<int>(m_presentedFrames % 2));
+    const RefreshEyeSequencer::Choice eye = m_eyes.choose(
+        m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames, m_renderPending.load());
+    m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
+    m_presentedRefresh = eye.refresh;
+    m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode, m_presentedEye,
+                        swapped);
     ++m_presentedFrames;
     if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
         m_firstFrameTrace = FirstFrameTrace::Done;
