@@ -123,16 +123,15 @@ void LoopbackListener::acceptConnections()
     while (QTcpSocket *socket = server->nextPendingConnection()) {
         // The socket is this object's, not the server's, so an answer in flight outlives close().
         socket->setParent(this);
-        if (openConnections >= kMaxOpenConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        // A flood of idle connections must not lock the browser out: the oldest one goes.
+        connections.removeAll(nullptr);
+        if (connections.size() >= kMaxOpenConnections) {
+            QPointer<QTcpSocket> oldest = connections.takeFirst();
+            if (oldest)
+                oldest->abort();
         }
-        ++openConnections;
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            --openConnections;
-            socket->deleteLater();
-        });
+        connections.append(socket);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         QTimer::singleShot(kConnectionDeadlineMs, socket, [socket] { socket->abort(); });
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -50,5 +52,5 @@ private:
     QString expectedState;
     QByteArray successPage;
     std::chrono::milliseconds lifetime = kDefaultLifetime;
-    int openConnections = 0;
+    QList<QPointer<QTcpSocket>> connections;
 };
