@@ -5,6 +5,7 @@
 #include "callback_page.h"
 #include "data_protection.h"
 #include "id_token.h"
+#include "log_redaction.h"
 #include "loopback_listener.h"
 #include "reply_limit.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QUrlQuery>
 
 GoogleAuth::GoogleAuth(QObject *parent) : GoogleAuth(AccountConfig::fromBuild(), parent) {}
 
@@ -74,7 +76,21 @@ void GoogleAuth::login()
 
 void GoogleAuth::openBrowser(const QUrl &url)
 {
-    if (QDesktopServices::openUrl(url))
+    QStringList hidden;
+    const QUrlQuery query(url);
+    for (const char *name : {"state", "nonce", "code_challenge"}) {
+        for (const auto form : {QUrl::FullyDecoded, QUrl::FullyEncoded, QUrl::PrettyDecoded}) {
+            const QString value = query.queryItemValue(QLatin1String(name), form);
+            if (!value.isEmpty())
+                hidden << value;
+        }
+    }
+    bool opened = false;
+    {
+        const ScopedLogRedaction redaction(hidden);
+        opened = QDesktopServices::openUrl(url);
+    }
+    if (opened)
         return;
     qCWarning(lcAccount) << "The system browser could not be opened";
     oauthFlow->cancel();

@@ -24,8 +24,9 @@ CLIENT_ID = "tandemvue-test.apps.example"
 KEY = rsa.generate_private_key(public_exponent=65537, key_size=2048)
 
 lock = threading.Lock()
-config = {"auth": "ok", "token": "ok", "login": "ok", "profile": "ok",
-          "user": {"name": "Ada Example", "email": "ada@example.org", "id": 7}}
+DEFAULTS = {"auth": "ok", "token": "ok", "login": "ok", "profile": "ok",
+            "user": {"name": "Ada Example", "email": "ada@example.org", "id": 7}}
+config = dict(DEFAULTS)
 violations = []
 secrets_seen = set()
 counts = {"auth": 0, "token": 0, "login": 0, "profile": 0}
@@ -87,7 +88,16 @@ class Handler(BaseHTTPRequestHandler):
         path = urllib.parse.urlsplit(self.path).path
         if path == "/fake/config":
             with lock:
-                config.update(json.loads(self.body() or b"{}"))
+                settings = json.loads(self.body() or b"{}")
+                if settings.pop("clear_violations", False):
+                    violations.clear()
+                if settings.pop("reset", False):
+                    for name in counts:
+                        counts[name] = 0
+                    device_ids.clear()
+                    config.update(DEFAULTS)
+                    config.pop("accept_tokens", None)
+                config.update(settings)
             return self.reply(200, {"ok": True})
         if path == "/api/google_token":
             return self.token()

@@ -69,14 +69,21 @@ void TstAccountRules::nonceOfIdToken_data()
     const QString head = part(R"({"alg":"RS256"})");
     QTest::newRow("nonce") << head + "." + part(R"({"nonce":"n-1","sub":"7"})") + ".sig"
                            << "n-1";
-    QTest::newRow("payload padded") << head + "." + part(R"({"nonce":"ab"})") + "==.sig" << "";
+    QTest::newRow("payload padded") << head + "." + part(R"({"nonce":"ab"})") + "==.sig"
+                                    << "";
     QTest::newRow("two parts") << head + "." + part(R"({"nonce":"n"})") << "";
-    QTest::newRow("four parts") << head + "." + part(R"({"nonce":"n"})") + ".s.t" << "";
-    QTest::newRow("not base64") << head + ".@@@.sig" << "";
-    QTest::newRow("array payload") << head + "." + part(R"(["nonce"])") + ".sig" << "";
-    QTest::newRow("nonce not text") << head + "." + part(R"({"nonce":5})") + ".sig" << "";
-    QTest::newRow("no nonce") << head + "." + part(R"({"sub":"7"})") + ".sig" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("four parts") << head + "." + part(R"({"nonce":"n"})") + ".s.t"
+                                << "";
+    QTest::newRow("not base64") << head + ".@@@.sig"
+                                << "";
+    QTest::newRow("array payload") << head + "." + part(R"(["nonce"])") + ".sig"
+                                   << "";
+    QTest::newRow("nonce not text") << head + "." + part(R"({"nonce":5})") + ".sig"
+                                    << "";
+    QTest::newRow("no nonce") << head + "." + part(R"({"sub":"7"})") + ".sig"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstAccountRules::nonceOfIdToken()
@@ -118,9 +125,9 @@ void TstAccountRules::callbackPageContent()
     for (const char *text :
          {"<html lang=\"en\">", "<meta charset=\"utf-8\">", "name=\"viewport\"", "#061414",
           "<title>Authentication Successful - Veltrane</title>", "Authentication successful",
-          "Your Google account has been successfully verified",
-          "You can safely close this window", "Veltrane &lt;b&gt;&amp;", "getFullYear()",
-          "family=Inter", "#ffd700", "#00e5ff", "#40e0d0", "max-width: 480px"})
+          "Your Google account has been successfully verified", "You can safely close this window",
+          "Veltrane &lt;b&gt;&amp;", "getFullYear()", "family=Inter", "#ffd700", "#00e5ff",
+          "#40e0d0", "max-width: 480px"})
         QVERIFY2(page.contains(QLatin1String(text)), text);
     QVERIFY(!page.contains(QLatin1String("<b>&")));
 }
@@ -173,28 +180,37 @@ void TstAccountRules::listenerAnswers_data()
     const QByteArray end = " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     QTest::newRow("code as sent, decoded once")
         << "GET /callback?state=S-1&code=4/0Ab%2Bc%252F+d&scope=email%20openid&authuser=0&"
-           "prompt=consent" + end
-        << 200 << "4/0Ab+c%2F d" << "";
+           "prompt=consent" +
+               end
+        << 200 << "4/0Ab+c%2F d"
+        << "";
     QTest::newRow("error with description")
-        << "GET /callback?error=access_denied&error_description=No+way&state=S-1" + end << 200
-        << "" << "access_denied|No way";
+        << "GET /callback?error=access_denied&error_description=No+way&state=S-1" + end << 200 << ""
+        << "access_denied|No way";
     QTest::newRow("wrong state") << "GET /callback?state=S-2&code=abc" + end << 400 << ""
                                  << "";
     QTest::newRow("error with wrong state")
-        << "GET /callback?error=access_denied&state=S-2" + end << 400 << "" << "";
-    QTest::newRow("no state") << "GET /callback?code=abc" + end << 400 << "" << "";
-    QTest::newRow("state twice") << "GET /callback?state=S-1&state=S-1&code=abc" + end << 400
-                                 << "" << "";
+        << "GET /callback?error=access_denied&state=S-2" + end << 400 << ""
+        << "";
+    QTest::newRow("no state") << "GET /callback?code=abc" + end << 400 << ""
+                              << "";
+    QTest::newRow("state twice") << "GET /callback?state=S-1&state=S-1&code=abc" + end << 400 << ""
+                                 << "";
     QTest::newRow("code twice") << "GET /callback?state=S-1&code=a&code=b" + end << 400 << ""
                                 << "";
-    QTest::newRow("no code") << "GET /callback?state=S-1" + end << 400 << "" << "";
-    QTest::newRow("other path") << "GET /other?state=S-1&code=abc" + end << 404 << "" << "";
+    QTest::newRow("no code") << "GET /callback?state=S-1" + end << 400 << ""
+                             << "";
+    QTest::newRow("other path") << "GET /other?state=S-1&code=abc" + end << 404 << ""
+                                << "";
     QTest::newRow("path prefix") << "GET /callbackx?state=S-1&code=abc" + end << 404 << ""
                                  << "";
-    QTest::newRow("post") << "POST /callback?state=S-1&code=abc" + end << 405 << "" << "";
-    QTest::newRow("not http") << QByteArray("HELLO\r\n\r\n") << 400 << "" << "";
+    QTest::newRow("post") << "POST /callback?state=S-1&code=abc" + end << 405 << ""
+                          << "";
+    QTest::newRow("not http") << QByteArray("HELLO\r\n\r\n") << 400 << ""
+                              << "";
     QTest::newRow("oversized") << "GET /callback?state=S-1&code=" + QByteArray(40000, 'a') + end
-                               << 431 << "" << "";
+                               << 431 << ""
+                               << "";
 }
 
 void TstAccountRules::listenerAnswers()
@@ -244,8 +260,10 @@ void TstAccountRules::listenerSurvivesFloodOfIdleConnections()
     }
     QTest::qWait(200);
     for (int i = 0; i < 20; ++i)
-        QVERIFY(exchange(listener.port(), "GET /nothing HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404"));
-    const QByteArray answer = exchange(listener.port(), "GET /callback?state=S&code=c HTTP/1.1\r\n\r\n");
+        QVERIFY(
+            exchange(listener.port(), "GET /nothing HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404"));
+    const QByteArray answer =
+        exchange(listener.port(), "GET /callback?state=S&code=c HTTP/1.1\r\n\r\n");
     QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(60));
     QCOMPARE(codes.size(), 1);
 }
