@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QSettings>
 
+#include <QDateTime>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,6 +24,10 @@ void print(const char *kind, const QJsonObject &object)
 
 int main(int argc, char **argv)
 {
+    const QByteArray configHome = qgetenv("TV_ACCOUNT_CONFIG_HOME");
+    if (!configHome.isEmpty())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromLocal8Bit(configHome));
     QGuiApplication app(argc, argv);
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     AccountConfig config;
@@ -46,7 +53,20 @@ int main(int argc, char **argv)
     QObject::connect(&auth, &GoogleAuth::loggedOut, &app, [] {
         print("EVENT", {{"signal", "loggedOut"}});
     });
-    if (command == QLatin1String("login"))
+    // "vanish": sign in, let the keyring go away, then a later profile must be saved again.
+    int profilesWanted = command == QLatin1String("vanish") ? 2 : 1;
+    qint64 clockShift = 0;
+    auth.setClock([&clockShift] { return QDateTime::currentSecsSinceEpoch() + clockShift; });
+    QObject::connect(&auth, &GoogleAuth::profileLoaded, &app, [&] {
+        if (--profilesWanted <= 0)
+            return;
+        done = false;
+        const int rc = std::system(qgetenv("TV_VANISH_COMMAND").constData());
+        print("EVENT", {{"vanish_command", rc}});
+        clockShift = 120;
+        QTimer::singleShot(0, &auth, [&auth] { auth.loadProfile(); });
+    });
+    if (command == QLatin1String("login") || command == QLatin1String("vanish"))
         auth.login();
     else if (command == QLatin1String("profile"))
         auth.loadProfile();
