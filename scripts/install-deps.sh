@@ -14,6 +14,8 @@ run_packages=(
   libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
   libusb-1.0-0-dev
   libavahi-client-dev
+  # the account: the sealing key in the user's Secret Service, the sealing itself
+  libsecret-1-dev libsodium-dev
   libgl1-mesa-dri libglx-mesa0
   # the corvalis: link handler is registered through the desktop's own tool
   xdg-utils
@@ -30,6 +32,8 @@ test_packages=(
   umockdev libumockdev-dev
   dbus avahi-daemon avahi-utils iproute2
   python3 python3-websockets
+  # the account's fake Google and backend, curl as the browser, a keyring of the test's own
+  python3-jwt python3-cryptography curl gnome-keyring libsecret-tools dbus
   procps psmisc
 )
 
