@@ -33,7 +33,7 @@ test_packages=(
   dbus avahi-daemon avahi-utils iproute2
   python3 python3-websockets
   # the account's fake Google and backend, curl as the browser, a keyring of the test's own
-  python3-jwt python3-cryptography curl gnome-keyring libsecret-tools dbus
+  python3-jwt python3-cryptography curl gnome-keyring libsecret-tools
   procps psmisc
 )
 

@@ -29,6 +29,7 @@ private slots:
     void signInFailures();
     void droppedLoginConnection();
     void refusedBackend();
+    void listenerCannotListen();
     void refusalsBeforeTheBrowser_data();
     void refusalsBeforeTheBrowser();
     void errorRedirectWithWrongStateIsIgnored();
@@ -292,6 +293,32 @@ void TstGoogleAuth::refusedBackend()
     auth->login();
     QVERIFY(waitForOutcome());
     QCOMPARE(failures, QStringList({"Google OAuth request failed (Qt error 1)."}));
+}
+
+void TstGoogleAuth::listenerCannotListen()
+{
+    // A network namespace of its own whose loopback interface has no 127.0.0.1: nothing can
+    // listen there.
+    const QString noLoopback =
+        QStringLiteral("ip link set lo up && ip addr del 127.0.0.1/8 dev lo && exec \"$@\"");
+    QProcess check;
+    check.start("unshare", {"-n", "sh", "-c", noLoopback, "sh", "true"});
+    if (!check.waitForFinished(10000) || check.exitStatus() != QProcess::NormalExit ||
+        check.exitCode() != 0)
+        QSKIP("a network namespace of the test's own needs root");
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TV_FAKE_ORIGIN", fake.origin());
+    env.insert("TV_ACCOUNT_CONFIG_HOME", qEnvironmentVariable("XDG_CONFIG_HOME"));
+    probe.setProcessEnvironment(env);
+    probe.start("unshare", {"-n", "sh", "-c", noLoopback, "sh", TV_ACCOUNT_PROBE, "login"});
+    QVERIFY(probe.waitForFinished(30000));
+    const QByteArray output = probe.readAllStandardOutput();
+    QVERIFY2(output.contains(R"(EVENT {"error":"Could not start the localhost OAuth callback )"
+                             R"(server.","signal":"loginFailed"})"),
+             output.constData());
+    QCOMPARE(output.count("EVENT "), 1);
+    QCOMPARE(fake.count("auth"), 0);
 }
 
 void TstGoogleAuth::refusalsBeforeTheBrowser_data()
