@@ -211,9 +211,8 @@ AccountDialog::AccountDialog(QWidget *parent, GoogleAuth *auth, const QJsonObjec
     rootLayout->setSpacing(8);
 
     rootLayout->addWidget(plainLabel(QStringLiteral("Your Veltrane account"), "dialogTitle", root));
-    rootLayout->addWidget(
-        plainLabel(QStringLiteral("Sign in to use your account with the Tandemvue 3D player."),
-                   "dialogSubtitle", root));
+    rootLayout->addWidget(plainLabel(QStringLiteral("Your account for the Tandemvue 3D player."),
+                                     "dialogSubtitle", root));
     rootLayout->addSpacing(8);
     auto *cardRow = new QHBoxLayout;
     cardRow->setSpacing(16);
