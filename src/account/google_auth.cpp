@@ -16,6 +16,17 @@
 #include <QNetworkReply>
 #include <QUrlQuery>
 
+namespace {
+
+// Texts that come from a server go into a message box as they are, but not at any length.
+QString serverText(const QString &text)
+{
+    constexpr int kMaxServerText = 300;
+    return text.size() <= kMaxServerText ? text : text.left(kMaxServerText) + QChar(0x2026);
+}
+
+} // namespace
+
 GoogleAuth::GoogleAuth(QObject *parent) : GoogleAuth(AccountConfig::fromBuild(), parent) {}
 
 GoogleAuth::GoogleAuth(const AccountConfig &config, QObject *parent)
@@ -42,8 +53,9 @@ GoogleAuth::GoogleAuth(const AccountConfig &config, QObject *parent)
     connect(oauthFlow, &AuthorizationCodeFlow::serverReportedErrorOccurred, this,
             [this](const QString &error, const QString &description, const QUrl &) {
                 replyHandler->close();
-                emit loginFailed(
-                    description.isEmpty() ? error : error + QStringLiteral(": ") + description);
+                emit loginFailed(description.isEmpty() ? serverText(error)
+                                                       : serverText(error) + QStringLiteral(": ") +
+                                                             serverText(description));
             });
     connect(oauthFlow, &AuthorizationCodeFlow::requestFailed, this, [this](int code) {
         replyHandler->close();
@@ -157,7 +169,7 @@ void GoogleAuth::handleLoginReply(QNetworkReply *reply)
             error = object.value(QLatin1String("message")).toString();
         if (error.isEmpty())
             error = QStringLiteral("HTTP error %1").arg(status);
-        emit loginFailed(error);
+        emit loginFailed(serverText(error));
         return;
     }
     const QString token = object.value(QLatin1String("access_token")).toString();

@@ -225,6 +225,8 @@ class Handler(BaseHTTPRequestHandler):
                   "scope": "openid email profile", "id_token": id_token}
         if mode == "oauth_error":
             return self.reply(400, {"error": "invalid_grant", "error_description": "Bad Request"})
+        if mode == "oauth_error_long":
+            return self.reply(400, {"error": "invalid_grant", "error_description": "x" * 100000})
         if mode == "oauth_error_nodesc":
             return self.reply(400, {"error": "invalid_grant"})
         if mode == "http400_text":
@@ -273,6 +275,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(401, {"error": "Account <i>blocked</i>", "message": "Message text"})
         if mode == "401_message":
             return self.reply(401, {"message": "Only the message"})
+        if mode == "401_long":
+            return self.reply(401, {"error": "e" * 100000})
         if mode == "401_neither":
             return self.reply(401, {"detail": "nothing useful"})
         token = "tvb-" + secrets.token_urlsafe(24)

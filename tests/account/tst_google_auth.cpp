@@ -212,6 +212,10 @@ void TstGoogleAuth::signInFailures_data()
     QTest::newRow("token OAuth error alone") << "token"
                                              << "oauth_error_nodesc"
                                              << "invalid_grant" << 0;
+    QTest::newRow("token OAuth error of any length")
+        << "token"
+        << "oauth_error_long"
+        << "invalid_grant: " + QString(300, QLatin1Char('x')) + QChar(0x2026) << 0;
     QTest::newRow("token 400 not JSON") << "token"
                                         << "http400_text"
                                         << "Google OAuth request failed (Qt error 1)." << 0;
@@ -239,6 +243,9 @@ void TstGoogleAuth::signInFailures_data()
     QTest::newRow("login 401 message") << "login"
                                        << "401_message"
                                        << "Only the message" << 1;
+    QTest::newRow("login 401 error of any length")
+        << "login"
+        << "401_long" << QString(300, QLatin1Char('e')) + QChar(0x2026) << 1;
     QTest::newRow("login 401 neither") << "login"
                                        << "401_neither"
                                        << "HTTP error 401" << 1;
