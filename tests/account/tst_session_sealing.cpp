@@ -140,7 +140,9 @@ void TstSessionSealing::storedBlobIsSealed()
     QFile file(accountStoreForTest().fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray onDisk = file.readAll();
-    QVERIFY2(onDisk.contains("secure_state=\"@ByteArray("), onDisk.left(300).constData());
+    // (The store quotes the value when the random bytes happen to need it.)
+    static const QRegularExpression stored(QStringLiteral("secure_state=\"?@ByteArray\\("));
+    QVERIFY2(stored.match(QString::fromLatin1(onDisk)).hasMatch(), onDisk.left(300).constData());
     QVERIFY(!onDisk.contains("tvb-plain-token"));
     QVERIFY(!onDisk.contains("ada@plain.example"));
     GoogleAuth auth(fake.config());
