@@ -14,8 +14,8 @@ run_packages=(
   libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
   libusb-1.0-0-dev
   libavahi-client-dev
-  # checking the signature of a downloaded player update
-  libsodium-dev
+  # the account's sealing key in the user's Secret Service; sealing and update signatures
+  libsecret-1-dev libsodium-dev
   libgl1-mesa-dri libglx-mesa0
   # the corvalis: link handler is registered through the desktop's own tool
   xdg-utils
@@ -38,6 +38,8 @@ test_packages=(
   python3 python3-websockets
   # the update site stand-in's test CA and signing key; checks of the install tree and package
   openssl desktop-file-utils appstream dpkg-dev file
+  # the account's fake Google and backend, curl as the browser, a keyring of the test's own
+  python3-jwt python3-cryptography curl gnome-keyring libsecret-tools
   procps psmisc
   # a window manager for the full-screen read-back
   openbox

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "account_entry.h"
 #include "clickable_progress_slider.h"
 #include "control_choices.h"
 #include "dongle_notice.h"
@@ -82,11 +83,10 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     connect(ui.advNextBtn, &QPushButton::clicked, this,
             [this] { applyBaseAdvance(ui.advSlider->value() + 1); });
     connect(ui.advSlider, &QSlider::valueChanged, this, &MainWindow::applyBaseAdvance);
-    // The sign-in service joins here with the account feature.
+    setUpAccount(this, ui.accountBtn);
     applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
     connect(ui.castBtn, &QPushButton::clicked, this, &MainWindow::showCastInfo);
-    // helpBtn and accountBtn open their dialogs once the About dialog and the account feature
-    // are in.
+    // helpBtn opens its dialog once the About dialog is in.
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);

@@ -1,0 +1,3 @@
+#include "account_log.h"
+
+Q_LOGGING_CATEGORY(lcAccount, "tandemvue.account", QtInfoMsg)
