@@ -13,6 +13,8 @@ enum class PairKeyAction {
     VolumeDown,
     TogglePause,
     LeaveFullScreen,
+    // F1, the desktop's help key, on either window and also while typing.
+    ShowAbout,
 };
 
 // Keys the control window's filter takes from either window. Nothing while a line edit has the

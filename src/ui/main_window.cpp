@@ -7,6 +7,7 @@
 #include "icon_resources.h"
 #include "media_input.h"
 #include "mpv_video_window.h"
+#include "online_streams.h"
 #include "player_settings.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
@@ -85,8 +86,8 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     // The sign-in service joins here with the account feature.
     applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
     connect(ui.castBtn, &QPushButton::clicked, this, &MainWindow::showCastInfo);
-    // helpBtn and accountBtn open their dialogs once the About dialog and the account feature
-    // are in.
+    connect(ui.helpBtn, &QPushButton::clicked, this, &MainWindow::showAboutDialog);
+    // accountBtn opens its dialog once the account feature is in.
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);
@@ -116,6 +117,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     updateVolumeIcon(ui.volumeSlider->value());
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
+    setUpOnlineStreams();
     ui.cb3dMode->blockSignals(false);
 }
 
@@ -181,8 +183,12 @@ void MainWindow::openMedia(const QString &input)
     if (!folder.isEmpty())
         PlayerSettings::setLastOpenDir(folder);
     QTimer::singleShot(0, this, [this, t] {
-        if (videoWindow && isLoadableInput(t))
-            videoWindow->loadMedia(t);
+        if (!videoWindow || !isLoadableInput(t))
+            return;
+        m_onlineStreams->prepareLoad(t, videoWindow, [this, t] {
+            if (videoWindow)
+                videoWindow->loadMedia(t);
+        });
     });
 }
 
@@ -452,6 +458,11 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::performKeyAction(PairKeyAction action)
 {
+    if (action == PairKeyAction::ShowAbout) {
+        // Not from inside the key event: the dialog runs its own event loop.
+        QTimer::singleShot(0, this, &MainWindow::showAboutDialog);
+        return;
+    }
     if (!videoWindow)
         return;
     switch (action) {
@@ -480,6 +491,7 @@ void MainWindow::performKeyAction(PairKeyAction action)
     case PairKeyAction::LeaveFullScreen:
         toggleFullScreen();
         break;
+    case PairKeyAction::ShowAbout:
     case PairKeyAction::None:
         break;
     }

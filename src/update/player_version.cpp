@@ -1,0 +1,8 @@
+#include "player_version.h"
+
+#include <QCoreApplication>
+
+QString playerVersion()
+{
+    return QCoreApplication::applicationVersion().trimmed();
+}
