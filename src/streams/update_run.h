@@ -30,6 +30,9 @@ public:
         // It ended but its exit code could not be read; error holds the system's code.
         ExitCodeUnreadable,
         Unexpected,
+        // A start that had to wait (for the decision whether to elevate) failed; error holds
+        // the system's code.
+        StartFailed,
     };
     struct Poll {
         PollState state = PollState::Running;

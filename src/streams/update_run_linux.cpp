@@ -126,7 +126,7 @@ UpdateRun::Poll LinuxUpdateRun::poll()
         unsigned long error = 0;
         if (!spawnUpdater(code != 0, &error)) {
             m_phase = Phase::Done;
-            return {PollState::WaitFailed, 0, error};
+            return {PollState::StartFailed, 0, error};
         }
         return {PollState::Running, 0, 0};
     }

@@ -86,6 +86,10 @@ void YtDlpUpdater::pollRun()
         finish(QStringLiteral("Could not monitor yt-dlp updater. %1")
                    .arg(fromStd(m_run->describeError(poll.error))));
         break;
+    case UpdateRun::PollState::StartFailed:
+        finish(QStringLiteral("Could not start yt-dlp updater. %1")
+                   .arg(fromStd(m_run->describeError(poll.error))));
+        break;
     case UpdateRun::PollState::ExitCodeUnreadable:
         finish(QStringLiteral("Could not read yt-dlp updater exit code. %1")
                    .arg(fromStd(m_run->describeError(poll.error))));
