@@ -17,6 +17,9 @@ run_packages=(
   libgl1-mesa-dri libglx-mesa0
   # the corvalis: link handler is registered through the desktop's own tool
   xdg-utils
+  # online addresses are resolved by yt-dlp; a copy the user cannot write is updated through
+  # pkexec
+  yt-dlp pkexec
 )
 
 # The test suite and the benchmarks.

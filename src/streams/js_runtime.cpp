@@ -11,8 +11,8 @@ std::pair<int, int> leadingVersion(const QString &output, const QString &prefix)
 {
     static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]"));
     const QString first = output.trimmed().section(lineBreak, 0, 0).trimmed();
-    const QRegularExpression pattern(QStringLiteral("^%1(\\d{1,4})\\.(\\d{1,4})(?:\\.\\d+)?(?:\\s|$)")
-                                         .arg(prefix));
+    const QRegularExpression pattern(
+        QStringLiteral("^%1(\\d{1,4})\\.(\\d{1,4})(?:\\.\\d+)?(?:\\s|$)").arg(prefix));
     const QRegularExpressionMatch m = pattern.match(first);
     if (!m.hasMatch())
         return {-1, -1};

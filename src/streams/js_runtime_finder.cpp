@@ -57,16 +57,15 @@ void JsRuntimeFinder::askNode()
     });
 }
 
-void JsRuntimeFinder::askVersion(const QString &program,
-                                 std::function<void(const QString &)> then)
+void JsRuntimeFinder::askVersion(const QString &program, std::function<void(const QString &)> then)
 {
     auto *run = new ProgramRun(program, {QStringLiteral("--version")}, this);
     run->setTimeLimit(kRuntimeTimeLimitMs);
     connect(run, &ProgramRun::finished, this,
             [run, then = std::move(then)](const ProgramRunResult &result) {
                 run->deleteLater();
-                const bool ok = result.outcome == ProgramRunResult::Outcome::Exited &&
-                                result.exitCode == 0;
+                const bool ok =
+                    result.outcome == ProgramRunResult::Outcome::Exited && result.exitCode == 0;
                 then(ok ? QString::fromLocal8Bit(result.standardOutput) : QString());
             });
     run->start();

@@ -30,8 +30,8 @@ bool OnlineStreams::isOnlineAddress(const QString &text)
 {
     const QUrl url(text.trimmed());
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") ||
-                             scheme == QLatin1String("https") || scheme == QLatin1String("ytdl"));
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("ytdl"));
 }
 
 void OnlineStreams::giveEngineTheLocatedYtDlp()

@@ -1,8 +1,8 @@
 #include "update_run_linux.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -26,8 +26,8 @@ bool writable(const std::string &path)
 int temporaryOutputFile()
 {
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string pattern = std::string(runtime && *runtime ? runtime : "/tmp") +
-                          "/tandemvue-yt-dlp-update-XXXXXX";
+    std::string pattern =
+        std::string(runtime && *runtime ? runtime : "/tmp") + "/tandemvue-yt-dlp-update-XXXXXX";
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0 && runtime) {
         pattern = "/tmp/tandemvue-yt-dlp-update-XXXXXX";

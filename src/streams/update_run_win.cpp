@@ -12,8 +12,8 @@ std::wstring wide(const std::string &utf8)
 {
     if (utf8.empty())
         return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
@@ -33,8 +33,8 @@ bool fileWritable(const std::wstring &path)
 // yt-dlp replaces itself by writing a new file beside the old one.
 bool folderWritable(const std::wstring &folder)
 {
-    const std::wstring probe = folder + L"\\.tandemvue-write-check-" +
-                               std::to_wstring(GetCurrentProcessId());
+    const std::wstring probe =
+        folder + L"\\.tandemvue-write-check-" + std::to_wstring(GetCurrentProcessId());
     const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE)

@@ -10,8 +10,7 @@
 
 YtDlpProbe::YtDlpProbe(Callback callback, QObject *parent)
     : QObject(parent), m_callback(std::move(callback))
-{
-}
+{}
 
 void YtDlpProbe::start()
 {
@@ -39,7 +38,8 @@ YtDlpProbeResult YtDlpProbe::resultOf(const ProgramRunResult &run)
     using Outcome = ProgramRunResult::Outcome;
     switch (run.outcome) {
     case Outcome::FailedToStart:
-        return YtDlpProbeResult::error(QStringLiteral("failed to start yt-dlp: %1").arg(run.startError));
+        return YtDlpProbeResult::error(
+            QStringLiteral("failed to start yt-dlp: %1").arg(run.startError));
     case Outcome::TimedOut:
         return YtDlpProbeResult::error(QStringLiteral("yt-dlp timed out"));
     case Outcome::Crashed:

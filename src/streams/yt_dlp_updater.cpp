@@ -118,11 +118,12 @@ void YtDlpUpdater::checkAfterUpdate(int exitCode)
         qCInfo(lcStreams) << "yt-dlp updater exited with" << exitCode << errorLine;
     report(QStringLiteral("Updater finished. Checking installed version..."));
     QTimer::singleShot(500, this, [this, exitCode, errorLine] {
-        m_probe = probeYtDlpVersion(this, [this, exitCode, errorLine](const YtDlpProbeResult &after) {
-            m_probe->deleteLater();
-            emit versionChecked(after);
-            finish(updateResultMessage(exitCode, m_before, after, errorLine));
-        });
+        m_probe =
+            probeYtDlpVersion(this, [this, exitCode, errorLine](const YtDlpProbeResult &after) {
+                m_probe->deleteLater();
+                emit versionChecked(after);
+                finish(updateResultMessage(exitCode, m_before, after, errorLine));
+            });
     });
 }
 

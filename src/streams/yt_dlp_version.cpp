@@ -25,7 +25,7 @@ bool ytDlpVersionAtLeast(const QString &version, int year, int month, int day)
     const QRegularExpressionMatch m = versionPattern().match(version.trimmed());
     if (!m.hasMatch())
         return false;
-    const auto have = std::make_tuple(m.captured(1).toInt(), m.captured(2).toInt(),
-                                      m.captured(3).toInt());
+    const auto have =
+        std::make_tuple(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     return have >= std::make_tuple(year, month, day);
 }

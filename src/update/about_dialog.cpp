@@ -58,8 +58,7 @@ QHBoxLayout *updateRow(QPushButton *button, QLabel *status)
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget *parent, YtDlpUpdater *updater,
-                         const AboutComponents &components)
+AboutDialog::AboutDialog(QWidget *parent, YtDlpUpdater *updater, const AboutComponents &components)
     : QDialog(parent), m_updater(updater), m_network(new QNetworkAccessManager(this)),
       m_ytStatusClear(new QTimer(this))
 {
@@ -111,8 +110,8 @@ AboutDialog::AboutDialog(QWidget *parent, YtDlpUpdater *updater,
                                          Qt::LinksAccessibleByKeyboard);
     layout->addWidget(description, 1);
 
-    m_versionLabel = new QLabel(aboutVersionLineHtml(playerVersion(), QStringLiteral("Loading...")),
-                                root);
+    m_versionLabel =
+        new QLabel(aboutVersionLineHtml(playerVersion(), QStringLiteral("Loading...")), root);
     m_versionLabel->setObjectName(QStringLiteral("ytVersionLabel"));
     m_versionLabel->setTextFormat(Qt::RichText);
     m_versionLabel->setAlignment(Qt::AlignCenter);

@@ -8,7 +8,8 @@ const char kSupportedSites[] = "https://github.com/yt-dlp/yt-dlp/blob/master/sup
 
 QString link(const QString &target, const QString &text)
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(target.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 QString heading(const QString &text)
@@ -67,8 +68,7 @@ QString aboutLinksHtml(const AboutLinks &links)
 {
     const QString gap = QStringLiteral("&nbsp;&nbsp;&nbsp;");
     return QStringLiteral("<b>Site:</b> %1%2<b>FAQ:</b> %3%2<b>Feedback:</b> %4")
-        .arg(link(links.site, QUrl(links.site).host()), gap,
-             link(links.faq, QStringLiteral("FAQ")),
+        .arg(link(links.site, QUrl(links.site).host()), gap, link(links.faq, QStringLiteral("FAQ")),
              link(QStringLiteral("mailto:") + links.feedbackEmail, QStringLiteral("Email")));
 }
 
@@ -89,5 +89,5 @@ QString aboutComponentsHtml(const AboutComponents &components)
         .arg(orUnknown(components.qtVersion), orUnknown(components.mpvVersion),
              orUnknown(components.ffmpegVersion),
              components.ytDlpPath.isEmpty() ? QStringLiteral("not found")
-                                             : components.ytDlpPath.toHtmlEscaped());
+                                            : components.ytDlpPath.toHtmlEscaped());
 }

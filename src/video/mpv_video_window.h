@@ -2,8 +2,8 @@
 
 #include "player_status.h"
 
-#include <QOpenGLFunctions_3_3_Core>
 #include <QMap>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
 #include <QString>
 

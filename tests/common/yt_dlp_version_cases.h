@@ -39,13 +39,13 @@ inline void addYtDlpVersionCases()
         << "yt-dlp returned no version: 2025.01.15 FAILED to load plugins";
     QTest::newRow("markup") << QByteArray("echo '<b>2025</b>&amp;'") << 0755 << false
                             << "yt-dlp returned no version: <b>2025</b>&amp;";
-    QTest::newRow("invalid UTF-8")
-        << QByteArray("printf '\\377\\376\\375\\n'") << 0755 << false << "yt-dlp returned no version: *";
-    QTest::newRow("megabytes on one line")
-        << QByteArray("head -c 4000000 /dev/zero | tr '\\0' 7") << 0755 << false
-        << "yt-dlp returned no version: 7777*";
+    QTest::newRow("invalid UTF-8") << QByteArray("printf '\\377\\376\\375\\n'") << 0755 << false
+                                   << "yt-dlp returned no version: *";
+    QTest::newRow("megabytes on one line") << QByteArray("head -c 4000000 /dev/zero | tr '\\0' 7")
+                                           << 0755 << false << "yt-dlp returned no version: 7777*";
     QTest::newRow("megabytes after the version")
-        << QByteArray("echo 2025.01.15; head -c 4000000 /dev/urandom; head -c 4000000 /dev/urandom >&2")
+        << QByteArray(
+               "echo 2025.01.15; head -c 4000000 /dev/urandom; head -c 4000000 /dev/urandom >&2")
         << 0755 << true << "2025.01.15";
 }
 

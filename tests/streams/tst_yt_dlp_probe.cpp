@@ -112,18 +112,34 @@ void TstYtDlpProbe::hungYtDlpTimesOut()
 
 void TstYtDlpProbe::locatorSearch_data()
 {
-    QTest::addColumn<QString>("beside");  // "file", "dir", "loop" or "" for nothing
+    QTest::addColumn<QString>("beside");   // "file", "dir", "loop" or "" for nothing
     QTest::addColumn<QString>("pathKind"); // what the search path holds
     QTest::addColumn<QString>("expected"); // "beside", "path" or "none"
 
-    QTest::newRow("beside wins over the path") << "file" << "valid" << "beside";
-    QTest::newRow("nothing beside: first on the path") << "" << "valid" << "path";
-    QTest::newRow("missing and relative entries skipped") << "" << "noise+valid" << "path";
-    QTest::newRow("only missing entries") << "" << "noise" << "none";
-    QTest::newRow("empty path") << "" << "empty" << "none";
-    QTest::newRow("a folder beside") << "dir" << "empty" << "none";
-    QTest::newRow("a link loop beside") << "loop" << "valid" << "path";
-    QTest::newRow("not executable on the path") << "" << "plainfile" << "none";
+    QTest::newRow("beside wins over the path") << "file"
+                                               << "valid"
+                                               << "beside";
+    QTest::newRow("nothing beside: first on the path") << ""
+                                                       << "valid"
+                                                       << "path";
+    QTest::newRow("missing and relative entries skipped") << ""
+                                                          << "noise+valid"
+                                                          << "path";
+    QTest::newRow("only missing entries") << ""
+                                          << "noise"
+                                          << "none";
+    QTest::newRow("empty path") << ""
+                                << "empty"
+                                << "none";
+    QTest::newRow("a folder beside") << "dir"
+                                     << "empty"
+                                     << "none";
+    QTest::newRow("a link loop beside") << "loop"
+                                        << "valid"
+                                        << "path";
+    QTest::newRow("not executable on the path") << ""
+                                                << "plainfile"
+                                                << "none";
 }
 
 void TstYtDlpProbe::locatorSearch()

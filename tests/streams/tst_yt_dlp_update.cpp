@@ -110,11 +110,11 @@ void TstYtDlpUpdate::updateOutcomes_data()
     QTest::newRow("new version") << newVersion << true << QByteArray() << QByteArray()
                                  << "yt-dlp updated from 2025.01.15 to 2025.12.08." << 0
                                  << "Updating yt-dlp...";
-    QTest::newRow("same version")
-        << QByteArray("echo 'yt-dlp is up to date (stable@2025.01.15)'; exit 0") << true
-        << QByteArray() << QByteArray()
-        << "yt-dlp is already up to date. Installed version: 2025.01.15" << 0
-        << "Updater finished. Checking installed version...";
+    QTest::newRow("same version") << QByteArray(
+                                         "echo 'yt-dlp is up to date (stable@2025.01.15)'; exit 0")
+                                  << true << QByteArray() << QByteArray()
+                                  << "yt-dlp is already up to date. Installed version: 2025.01.15"
+                                  << 0 << "Updater finished. Checking installed version...";
     QTest::newRow("offline, exit 100")
         << QByteArray("echo 'Current version: stable@2025.01.15'; echo 'ERROR: Unable to obtain "
                       "version info; Please try again later or visit  "
@@ -127,8 +127,8 @@ void TstYtDlpUpdate::updateOutcomes_data()
         << QByteArray("exit 1") << true << QByteArray() << QByteArray()
         << "yt-dlp updater exited with code 1. Installed version: 2025.01.15" << 0 << "";
     QTest::newRow("version check crashes afterwards")
-        << QByteArray("echo crash > \"$TV_STATE\"; exit 0") << true << QByteArray()
-        << QByteArray() << "Version check failed: yt-dlp crashed" << 0 << "";
+        << QByteArray("echo crash > \"$TV_STATE\"; exit 0") << true << QByteArray() << QByteArray()
+        << "Version check failed: yt-dlp crashed" << 0 << "";
     QTest::newRow("not writable: pkexec dismissed")
         << newVersion << false << QByteArray("echo x >> \"$TV_PKEXEC_CALLS\"; exit 126")
         << QByteArray() << "Administrator permission cancelled." << 1 << "";
@@ -173,7 +173,8 @@ void TstYtDlpUpdate::updateOutcomes()
         qputenv("PATH", m_tools.path().toUtf8()); // the stand-ins need only shell built-ins
     QVERIFY(standin::write(standin::besideApp(), ytDlpStandIn(onUpdate)));
     if (!writable) {
-        QVERIFY2(readonly::lock(m_folder, standin::besideApp()), "cannot make the folder read-only");
+        QVERIFY2(readonly::lock(m_folder, standin::besideApp()),
+                 "cannot make the folder read-only");
         m_locked = true;
         QVERIFY(::access(QFile::encodeName(standin::besideApp()).constData(), W_OK) != 0);
     }

@@ -106,7 +106,8 @@ int TstAboutStreams::noticesWithin(int ms)
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto *notice = qobject_cast<NodeJsRequiredDialog *>(QApplication::activeModalWidget())) {
+        if (auto *notice =
+                qobject_cast<NodeJsRequiredDialog *>(QApplication::activeModalWidget())) {
             ++notices;
             notice->accept();
         }
@@ -148,12 +149,14 @@ void TstAboutStreams::realDebianYtDlpInDialogAndEngine()
              QStringLiteral("ytdl_hook-ytdl_path=/usr/bin/yt-dlp"));
     QString line;
     QString components;
-    const QString shown = modalAfter([&] { m_window->showAboutDialog(); }, [&](QWidget *dialog) {
-        auto *label = dialog->findChild<QLabel *>("ytVersionLabel");
-        if (QTest::qWaitFor([&] { return !label->text().endsWith("Loading..."); }, 15000))
-            line = label->text();
-        components = dialog->findChild<QLabel *>("componentsLabel")->text();
-    });
+    const QString shown = modalAfter(
+        [&] { m_window->showAboutDialog(); },
+        [&](QWidget *dialog) {
+            auto *label = dialog->findChild<QLabel *>("ytVersionLabel");
+            if (QTest::qWaitFor([&] { return !label->text().endsWith("Loading..."); }, 15000))
+                line = label->text();
+            components = dialog->findChild<QLabel *>("componentsLabel")->text();
+        });
     QCOMPARE(shown, QStringLiteral("AboutDialog"));
     QVERIFY2(line.endsWith("<b>YT-DLP:</b> " + packaged), qPrintable(line));
     QVERIFY2(components.contains("libmpv: " + m_video->engineProperty("mpv-version")),
@@ -173,14 +176,21 @@ void TstAboutStreams::runtimeChoice_data()
     // Whether a deno or node stand-in was run.
     QTest::addColumn<bool>("runtimesAsked");
 
-    QTest::newRow("deno 2.9 present")
-        << "2025.11.12" << "deno 2.9.1 (stable, release, x86_64-unknown-linux-gnu)"
-        << "v22.11.0" << false << 0 << true;
-    QTest::newRow("only node 20") << "2025.11.12" << "" << "v20.20.2" << false << 1 << true;
-    QTest::newRow("node 22 stand-in") << "2026.02.01" << "deno 2.2.0" << "v22.11.0" << true << 0
-                                      << true;
-    QTest::newRow("no runtime at all") << "2025.12.08" << "" << "" << false << 1 << false;
-    QTest::newRow("yt-dlp before 2025.11.12") << "2025.10.22" << "" << "" << false << 0 << false;
+    QTest::newRow("deno 2.9 present") << "2025.11.12"
+                                      << "deno 2.9.1 (stable, release, x86_64-unknown-linux-gnu)"
+                                      << "v22.11.0" << false << 0 << true;
+    QTest::newRow("only node 20") << "2025.11.12"
+                                  << ""
+                                  << "v20.20.2" << false << 1 << true;
+    QTest::newRow("node 22 stand-in") << "2026.02.01"
+                                      << "deno 2.2.0"
+                                      << "v22.11.0" << true << 0 << true;
+    QTest::newRow("no runtime at all") << "2025.12.08"
+                                       << ""
+                                       << "" << false << 1 << false;
+    QTest::newRow("yt-dlp before 2025.11.12") << "2025.10.22"
+                                              << ""
+                                              << "" << false << 0 << false;
 }
 
 void TstAboutStreams::runtimeChoice()
@@ -195,8 +205,8 @@ void TstAboutStreams::runtimeChoice()
     QTemporaryDir tools;
     const QString asked = tools.filePath("asked");
     QVERIFY(standin::write(standin::besideApp(), "echo " + ytDlp.toUtf8()));
-    for (const auto &[name, output] : {std::pair{QStringLiteral("deno"), deno},
-                                       std::pair{QStringLiteral("node"), node}}) {
+    for (const auto &[name, output] :
+         {std::pair{QStringLiteral("deno"), deno}, std::pair{QStringLiteral("node"), node}}) {
         if (!output.isEmpty())
             QVERIFY(standin::write(tools.filePath(name),
                                    "echo " + name.toUtf8() + " >> '" + asked.toUtf8() +

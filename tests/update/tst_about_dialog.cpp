@@ -161,8 +161,7 @@ void TstAboutDialog::versionLineWithoutYtDlp()
 
 void TstAboutDialog::updateRowReportsAndClears()
 {
-    QVERIFY(standin::write(standin::besideApp(),
-                           "[ \"$1\" = -U ] && exit 1\necho 2025.01.15"));
+    QVERIFY(standin::write(standin::besideApp(), "[ \"$1\" = -U ] && exit 1\necho 2025.01.15"));
     YtDlpUpdater updater;
     AboutDialog dialog(nullptr, &updater);
     waitForVersionLine(dialog);
@@ -185,11 +184,12 @@ void TstAboutDialog::updateRowReportsAndClears()
 void TstAboutDialog::closingDuringUpdateNeitherWaitsNorShows()
 {
     // "-U" hangs until the test lets it go, as an elevated updater waiting for a password would.
-    QVERIFY(standin::write(standin::besideApp(),
-                           "if [ \"$1\" = -U ]; then\n"
-                           "  while [ ! -f \"$TV_RELEASE\" ]; do sleep 0.1; done\n"
-                           "  echo 2025.12.08 > \"$TV_RELEASE\"; exit 0\nfi\n"
-                           "if [ -s \"$TV_RELEASE\" ]; then cat \"$TV_RELEASE\"; else echo 2025.01.15; fi"));
+    QVERIFY(standin::write(
+        standin::besideApp(),
+        "if [ \"$1\" = -U ]; then\n"
+        "  while [ ! -f \"$TV_RELEASE\" ]; do sleep 0.1; done\n"
+        "  echo 2025.12.08 > \"$TV_RELEASE\"; exit 0\nfi\n"
+        "if [ -s \"$TV_RELEASE\" ]; then cat \"$TV_RELEASE\"; else echo 2025.01.15; fi"));
     YtDlpUpdater updater;
     auto dialog = std::make_unique<AboutDialog>(nullptr, &updater);
     dialog->show();
