@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char kRootStyle[] = R"(
@@ -32,6 +34,7 @@ QLabel#ytUpdateStatus, QLabel#playerUpdateStatus { color: #bbb; font-size: 12px;
 )";
 
 constexpr int kStatusClearMs = 5000;
+constexpr int kStatusWrapWidth = 400;
 
 QLabel *richLabel(const QString &html, QWidget *parent)
 {
@@ -167,7 +170,7 @@ void AboutDialog::buildUpdateRows(QVBoxLayout *layout, QWidget *root)
     m_ytUpdateStatus->setTextFormat(Qt::PlainText);
     m_ytUpdateStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_ytUpdateStatus->setWordWrap(true);
-    m_ytUpdateStatus->setMaximumWidth(400);
+    m_ytUpdateStatus->setMaximumWidth(kStatusWrapWidth);
     layout->addLayout(updateRow(m_ytUpdateBtn, m_ytUpdateStatus));
 }
 
@@ -196,15 +199,29 @@ void AboutDialog::showYtDlpVersion(const YtDlpProbeResult &result)
     m_versionLabel->setText(aboutVersionLineHtml(playerVersion(), result.text));
 }
 
+void AboutDialog::setYtDlpStatus(const QString &text)
+{
+    // yt-dlp's own error lines can take a few lines. The label gets the width it wraps at, and
+    // the window grows by what the label grows, rather than squeezing the description.
+    const int natural = m_ytUpdateStatus->fontMetrics().horizontalAdvance(text) + 4;
+    const int width = std::min(natural, kStatusWrapWidth);
+    const int before = m_ytUpdateStatus->height();
+    m_ytUpdateStatus->setText(text);
+    m_ytUpdateStatus->setMinimumWidth(width);
+    const int after = m_ytUpdateStatus->heightForWidth(width);
+    if (isVisible() && after > before)
+        resize(this->width(), height() + after - before);
+}
+
 void AboutDialog::showYtDlpProgress(const QString &text)
 {
     m_ytUpdateBtn->setEnabled(false);
-    m_ytUpdateStatus->setText(text);
+    setYtDlpStatus(text);
 }
 
 void AboutDialog::showYtDlpFinal(const QString &text)
 {
-    m_ytUpdateStatus->setText(text);
+    setYtDlpStatus(text);
     m_ytStatusClear->start(kStatusClearMs);
     m_ytUpdateBtn->setEnabled(true);
 }

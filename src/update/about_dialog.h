@@ -32,6 +32,7 @@ private:
     void buildUpdateRows(class QVBoxLayout *layout, QWidget *root);
     void connectYtDlpUpdater();
     void showYtDlpVersion(const YtDlpProbeResult &result);
+    void setYtDlpStatus(const QString &text);
     void showYtDlpProgress(const QString &text);
     void showYtDlpFinal(const QString &text);
 

@@ -8,7 +8,8 @@ const char kSupportedSites[] = "https://github.com/yt-dlp/yt-dlp/blob/master/sup
 
 QString link(const QString &target, const QString &text)
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>")
+    // A light blue that reads on the dark panel.
+    return QStringLiteral("<a href=\"%1\" style=\"color:#6cc8ff;\">%2</a>")
         .arg(target.toHtmlEscaped(), text.toHtmlEscaped());
 }
 

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#define LINK_STYLE "style=\"color:#6cc8ff;\""
+
 // The About dialog on the offscreen platform, with yt-dlp stand-ins beside this test program:
 // its widgets and texts, the version line for every kind of probe answer, the yt-dlp update row
 // with an updater that outlives the dialog.
@@ -98,14 +100,18 @@ void TstAboutDialog::structureAndTexts()
     QVERIFY(dialog.playerUpdateStatusLabel()->text().isEmpty());
 
     const QString links = label(dialog, "aboutLinks")->text();
-    QVERIFY2(links.contains("<a href=\"" TANDEMVUE_FAQ_URL "\">FAQ</a>"), qPrintable(links));
-    QVERIFY(links.contains("<a href=\"mailto:" TANDEMVUE_FEEDBACK_EMAIL "\">Email</a>"));
+    QVERIFY2(links.contains("<a href=\"" TANDEMVUE_FAQ_URL "\" " LINK_STYLE ">FAQ</a>"),
+             qPrintable(links));
+    QVERIFY(
+        links.contains("<a href=\"mailto:" TANDEMVUE_FEEDBACK_EMAIL "\" " LINK_STYLE ">Email</a>"));
     QVERIFY(links.contains(">" + QUrl(TANDEMVUE_WEB_ORIGIN).host() + "</a>"));
     QVERIFY(links.contains("&nbsp;&nbsp;&nbsp;<b>FAQ:</b>"));
     const QString description = label(dialog, "aboutDescription")->text();
-    QVERIFY(description.contains("<a href=\"" TANDEMVUE_WEB_ORIGIN "/hardware\">3D Glasses and a "
+    QVERIFY(description.contains("<a href=\"" TANDEMVUE_WEB_ORIGIN "/hardware\" " LINK_STYLE
+                                 ">3D Glasses and a "
                                  "3D Dongle</a>"));
-    QVERIFY(description.contains("href=\"" TANDEMVUE_PHONE_APP_STORE "\">Google Play</a>"));
+    QVERIFY(description.contains("href=\"" TANDEMVUE_PHONE_APP_STORE "\" " LINK_STYLE
+                                 ">Google Play</a>"));
     QCOMPARE(label(dialog, "aboutFooter")->text(),
              QStringLiteral(TANDEMVUE_ORGANISATION_LINE " %1").arg(QDate::currentDate().year()));
     QCOMPARE(label(dialog, "componentsLabel")->text(),
