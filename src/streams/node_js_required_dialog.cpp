@@ -32,7 +32,8 @@ QString bodyText()
                "<p>Some websites rely on JavaScript processing, which is provided by Node.js "
                "or deno.</p>"
                "<p>You can download and install Node.js from the official website:<br>"
-               "<a href=\"%1\">%1</a><br>or deno from <a href=\"%2\">%2</a></p>"
+               "<a href=\"%1\" style=\"color:#6cc8ff;\">%1</a><br>or deno from "
+               "<a href=\"%2\" style=\"color:#6cc8ff;\">%2</a></p>"
                "<p>After installation, please restart the application.</p>")
         .arg(QLatin1String(kNodeDownload), QLatin1String(kDenoInstall));
 }

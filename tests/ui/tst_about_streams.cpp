@@ -131,6 +131,16 @@ void TstAboutStreams::helpButtonAndF1OpenAbout()
     QCOMPARE(modalAfter([&] { QTest::keyClick(url, Qt::Key_F1); }), QStringLiteral("AboutDialog"));
     QCOMPARE(modalAfter([&] { QTest::keyClick(m_video.get(), Qt::Key_F1); }),
              QStringLiteral("AboutDialog"));
+    // Both dialogs can be asked for by name, also queued from elsewhere.
+    QCOMPARE(modalAfter([&] {
+                 QMetaObject::invokeMethod(m_window.get(), "showAboutDialog", Qt::QueuedConnection);
+             }),
+             QStringLiteral("AboutDialog"));
+    QCOMPARE(modalAfter([&] {
+                 QMetaObject::invokeMethod(m_window.get(), "showNodeJsRequiredDialog",
+                                           Qt::QueuedConnection);
+             }),
+             QStringLiteral("NodeJsRequiredDialog"));
     // Other keys open nothing.
     QVERIFY(modalAfter([&] { QTest::keyClick(m_video.get(), Qt::Key_F2); }).isEmpty());
 }
