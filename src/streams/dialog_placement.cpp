@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+QPoint centredDialogPosition(const QSize &dialog, const QRect &area)
+{
+    QRect frame(QPoint(0, 0), dialog);
+    frame.moveCenter(area.center());
+    return QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+}
+
 void placeDialogOnParentScreen(QDialog *dialog)
 {
     dialog->adjustSize();
@@ -15,8 +22,5 @@ void placeDialogOnParentScreen(QDialog *dialog)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    QRect frame(QPoint(0, 0), dialog->size());
-    frame.moveCenter(area.center());
-    dialog->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+    dialog->move(centredDialogPosition(dialog->size(), screen->availableGeometry()));
 }

@@ -1,3 +1,4 @@
+#include "dialog_placement.h"
 #include "node_js_required_dialog.h"
 
 #include <QLabel>
@@ -13,6 +14,8 @@ private slots:
     void structureAndTexts();
     void closing_data();
     void closing();
+    void placement_data();
+    void placement();
 };
 
 void TstNodeJsNotice::structureAndTexts()
@@ -65,6 +68,27 @@ void TstNodeJsNotice::closing()
     else
         QTest::mouseClick(dialog.findChild<QPushButton *>(how), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
+}
+
+void TstNodeJsNotice::placement_data()
+{
+    QTest::addColumn<QSize>("dialog");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("centred") << QSize(500, 300) << QRect(0, 0, 1280, 1024) << QPoint(390, 362);
+    QTest::newRow("second screen, panel on top")
+        << QSize(560, 400) << QRect(1920, 32, 1280, 992) << QPoint(2280, 328);
+    QTest::newRow("area smaller than the dialog")
+        << QSize(560, 600) << QRect(100, 50, 400, 300) << QPoint(100, 50);
+    QTest::newRow("only too tall") << QSize(400, 700) << QRect(0, 0, 800, 600) << QPoint(200, 0);
+}
+
+void TstNodeJsNotice::placement()
+{
+    QFETCH(QSize, dialog);
+    QFETCH(QRect, area);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(centredDialogPosition(dialog, area), topLeft);
 }
 
 QTEST_MAIN(TstNodeJsNotice)
