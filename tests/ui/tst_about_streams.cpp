@@ -1,12 +1,16 @@
 #include "about_dialog.h"
+#include "generated_clip.h"
 #include "gl_test_format.h"
 #include "main_window.h"
 #include "mpv_video_window.h"
 #include "node_js_required_dialog.h"
+#include "online_streams.h"
 #include "settings_home.h"
 #include "shown_video_window.h"
 #include "yt_dlp_stand_in.h"
+#include "yt_dlp_updater.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,8 +18,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 // The control window with the real video window and engine on an X server: the ? button and F1
 // on either window open the About dialog; the About dialog and the engine name the same yt-dlp
@@ -32,6 +38,7 @@ private slots:
     void realDebianYtDlpInDialogAndEngine();
     void runtimeChoice_data();
     void runtimeChoice();
+    void updateOutlivesTheDialogWhilePlaying();
 
 private:
     // Runs trigger, waits for a modal dialog, hands it to look and closes it. Returns the
@@ -249,6 +256,63 @@ void TstAboutStreams::runtimeChoice()
     QCOMPARE(QFile::exists(asked), runtimesAsked);
     QCOMPARE(m_video->engineProperty("options/script-opts"),
              "ytdl_hook-ytdl_path=" + standin::besideApp());
+}
+
+void TstAboutStreams::updateOutlivesTheDialogWhilePlaying()
+{
+    const QString clip = m_tools.filePath("clip.mkv");
+    QString error;
+    QVERIFY2(makeClip(clip, sideBySideGraph("red", "green", 20.0), &error), qPrintable(error));
+    // "-U" never ends by itself, like an elevated updater waiting for a password.
+    const QString pidFile = m_tools.filePath("updater.pid");
+    qputenv("TV_UPDATER_PID", pidFile.toUtf8());
+    QVERIFY(standin::write(standin::besideApp(),
+                           "[ \"$1\" = -U ] && { echo $$ > \"$TV_UPDATER_PID\"; exec sleep 60; }\n"
+                           "echo 2025.01.15"));
+    createPair();
+    m_window->openMedia(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->isPlaying(), 10000);
+
+    double playedBefore = 0;
+    QElapsedTimer closing;
+    qint64 closeMs = -1;
+    bool pinged = false;
+    const QString shown = modalAfter(
+        [&] { m_window->showAboutDialog(); },
+        [&](QWidget *dialog) {
+            auto *button = dialog->findChild<QPushButton *>("ytUpdateBtn");
+            auto *status = dialog->findChild<QLabel *>("ytUpdateStatus");
+            button->click();
+            if (!QTest::qWaitFor([&] { return status->text() == "Updating yt-dlp..."; }, 10000))
+                return;
+            playedBefore = m_video->position();
+            closing.start();
+            // Closed here, mid-update; the GUI must answer right after.
+            QTimer::singleShot(0, this, [&] {
+                pinged = true;
+                closeMs = closing.elapsed();
+            });
+        });
+    QCOMPARE(shown, QStringLiteral("AboutDialog"));
+    QVERIFY(QTest::qWaitFor([&] { return pinged; }, 2000));
+    QVERIFY2(closeMs >= 0 && closeMs < 100, qPrintable(QString::number(closeMs)));
+    QVERIFY(m_window->onlineStreams()->updater()->isRunning());
+    // The player kept playing all along.
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->position() > playedBefore + 0.5, 5000);
+    QVERIFY(m_video->isPlaying());
+
+    // Quitting with the update still running lets go of it at once.
+    QElapsedTimer quitting;
+    quitting.start();
+    m_window.reset();
+    QVERIFY2(quitting.elapsed() < 1000, qPrintable(QString::number(quitting.elapsed())));
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const pid_t updater = pid.readAll().trimmed().toInt();
+    QVERIFY(updater > 0);
+    // Still running: nothing stopped or waited for it.
+    QCOMPARE(::kill(updater, 0), 0);
+    ::kill(updater, SIGTERM);
 }
 
 TV_UI_TEST_MAIN(TstAboutStreams, useCoreProfileDefaults())
