@@ -1,5 +1,6 @@
 #include "update_run_linux.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,25 @@ constexpr long kOutputLimit = 256 * 1024;
 bool writable(const std::string &path)
 {
     return ::access(path.c_str(), W_OK) == 0;
+}
+
+// The file yt-dlp replaces, and what the package database knows it by, is the link's target: on
+// a merged-/usr system /bin/yt-dlp is the package's /usr/bin/yt-dlp.
+std::string resolved(const std::string &path)
+{
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".")
+                                      : path.substr(0, std::max<size_t>(slash, 1));
 }
 
 int temporaryOutputFile()
@@ -93,14 +113,15 @@ UpdateRun::Start LinuxUpdateRun::start(const std::string &program, const std::st
     if (m_outputFd < 0)
         return {StartOutcome::StartFailed, static_cast<unsigned long>(errno)};
     unsigned long error = 0;
-    if (writable(program) && writable(folder)) {
+    m_realProgram = resolved(program);
+    if (writable(m_realProgram) && writable(folderOf(m_realProgram))) {
         if (!spawnUpdater(false, &error))
             return {StartOutcome::StartFailed, error};
         return {StartOutcome::Started, 0};
     }
     // Whether a package owns the file decides between running it as the user and elevating.
     m_phase = Phase::CheckingOwner;
-    const char *argv[] = {"dpkg-query", "-S", m_program.c_str(), nullptr};
+    const char *argv[] = {"dpkg-query", "-S", m_realProgram.c_str(), nullptr};
     if (!spawn(argv, false, &error)) {
         // No package database to ask: the file simply belongs to someone else.
         if (!spawnUpdater(true, &error))

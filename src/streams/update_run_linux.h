@@ -32,5 +32,6 @@ private:
     int m_outputFd = -1;
     bool m_elevated = false;
     std::string m_program;
+    std::string m_realProgram;
     std::string m_folder;
 };

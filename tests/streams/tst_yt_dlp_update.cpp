@@ -2,6 +2,7 @@
 #include "yt_dlp_stand_in.h"
 #include "yt_dlp_updater.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +19,7 @@ private slots:
     void cleanup();
     void updateOutcomes_data();
     void updateOutcomes();
+    void packageCopyReachedThroughALink();
     void realDebianYtDlp();
     void secondStartWhileRunningIsIgnored();
 
@@ -190,6 +192,27 @@ void TstYtDlpUpdate::updateOutcomes()
     // The version line follows every check made after an update.
     if (message.startsWith("yt-dlp") || message.startsWith("Version check"))
         QCOMPARE(run.versions.size(), 1);
+}
+
+void TstYtDlpUpdate::packageCopyReachedThroughALink()
+{
+    // Like /bin/yt-dlp on a merged-/usr system: the package database knows only the target.
+    const QString realFolder = m_tools.filePath("usr-bin");
+    QVERIFY(QDir().mkpath(realFolder));
+    const QString real = realFolder + "/yt-dlp";
+    QVERIFY(standin::write(real, ytDlpStandIn("echo 'ERROR: As yt-dlp has been installed via apt, "
+                                              "you should use that to update.' >&2; exit 100")));
+    QVERIFY(QFile::link(real, standin::besideApp()));
+    QVERIFY(standin::write(m_tools.filePath("dpkg-query"),
+                           "[ \"$2\" = '" + real.toUtf8() + "' ] && exit 0; exit 1"));
+    QVERIFY(standin::write(m_tools.filePath("pkexec"), "echo x >> \"$TV_PKEXEC_CALLS\"; exit 126"));
+    QVERIFY(readonly::lock(realFolder, real));
+    YtDlpUpdater updater;
+    const Run run = runUpdate(updater);
+    readonly::unlock(realFolder);
+    QCOMPARE(run.finals, QStringList{"yt-dlp updater exited with code 100. ERROR: As yt-dlp has "
+                                     "been installed via apt, you should use that to update."});
+    QCOMPARE(pkexecCalls(), 0);
 }
 
 void TstYtDlpUpdate::realDebianYtDlp()
