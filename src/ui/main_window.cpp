@@ -185,7 +185,7 @@ void MainWindow::openMedia(const QString &input)
     QTimer::singleShot(0, this, [this, t] {
         if (!videoWindow || !isLoadableInput(t))
             return;
-        m_onlineStreams->prepareLoad(t, videoWindow, [this, t] {
+        onlineStreamSupport->prepareLoad(t, videoWindow, [this, t] {
             if (videoWindow)
                 videoWindow->loadMedia(t);
         });

@@ -42,7 +42,7 @@ public:
     // Video window full screen with the control window hidden, or back to the pair.
     void toggleFullScreen();
 
-    OnlineStreams *onlineStreams() const { return m_onlineStreams; }
+    OnlineStreams *onlineStreams() const { return onlineStreamSupport; }
 
 public slots:
     // Modal, with this window as parent; return once the dialog is closed (main_window_dialogs).
@@ -124,6 +124,6 @@ private:
     // cancels a pending stop.
     QTimer *spinnerStopTimer = nullptr;
     QPointer<StreamReloadRestore> pendingRestore;
-    OnlineStreams *m_onlineStreams = nullptr;
-    QPointer<AboutDialog> m_aboutDialog;
+    OnlineStreams *onlineStreamSupport = nullptr;
+    QPointer<AboutDialog> shownAboutDialog;
 };

@@ -20,17 +20,17 @@ void MainWindow::setUpOnlineStreams()
         if (videoWindow)
             videoWindow->setYtDlpOption(name, value);
     };
-    m_onlineStreams = new OnlineStreams(std::move(hooks), this);
-    connect(m_onlineStreams, &OnlineStreams::javaScriptRuntimeMissing, this,
+    onlineStreamSupport = new OnlineStreams(std::move(hooks), this);
+    connect(onlineStreamSupport, &OnlineStreams::javaScriptRuntimeMissing, this,
             &MainWindow::showNodeJsRequiredDialog, Qt::QueuedConnection);
 }
 
 void MainWindow::showAboutDialog()
 {
     // F1 pressed again, or the button and the key together: one dialog.
-    if (m_aboutDialog) {
-        m_aboutDialog->raise();
-        m_aboutDialog->activateWindow();
+    if (shownAboutDialog) {
+        shownAboutDialog->raise();
+        shownAboutDialog->activateWindow();
         return;
     }
     AboutComponents components;
@@ -40,8 +40,8 @@ void MainWindow::showAboutDialog()
         components.ffmpegVersion = videoWindow->engineProperty("ffmpeg-version");
     }
     components.ytDlpPath = QDir::toNativeSeparators(findYtDlp().program);
-    AboutDialog dialog(this, m_onlineStreams->updater(), components);
-    m_aboutDialog = &dialog;
+    AboutDialog dialog(this, onlineStreamSupport->updater(), components);
+    shownAboutDialog = &dialog;
     dialog.exec();
 }
 
