@@ -20,6 +20,7 @@ private slots:
     void updateOutcomes_data();
     void updateOutcomes();
     void packageCopyReachedThroughALink();
+    void missingYtDlp();
     void realDebianYtDlp();
     void secondStartWhileRunningIsIgnored();
 
@@ -213,6 +214,15 @@ void TstYtDlpUpdate::packageCopyReachedThroughALink()
     QCOMPARE(run.finals, QStringList{"yt-dlp updater exited with code 100. ERROR: As yt-dlp has "
                                      "been installed via apt, you should use that to update."});
     QCOMPARE(pkexecCalls(), 0);
+}
+
+void TstYtDlpUpdate::missingYtDlp()
+{
+    qputenv("PATH", m_tools.path().toUtf8());
+    YtDlpUpdater updater;
+    const Run run = runUpdate(updater);
+    QCOMPARE(run.finals, QStringList{"ERROR: yt-dlp not found"});
+    QVERIFY(run.versions.isEmpty());
 }
 
 void TstYtDlpUpdate::realDebianYtDlp()
