@@ -21,6 +21,9 @@ run_packages=(
   xdg-utils
   # subtitles in the 3D modes are drawn by the player itself
   fonts-dejavu-core
+  # online addresses are resolved by yt-dlp; a copy the user cannot write is updated through
+  # pkexec
+  yt-dlp pkexec
 )
 
 # The test suite and the benchmarks.

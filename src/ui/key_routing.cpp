@@ -5,6 +5,8 @@
 PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWindow,
                                 bool videoFullScreen)
 {
+    if (key == Qt::Key_F1)
+        return PairKeyAction::ShowAbout;
     if (lineEditHasFocus || !hasVideoWindow)
         return PairKeyAction::None;
     switch (key) {
@@ -29,6 +31,8 @@ PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWin
 
 PairKeyAction controlKeyAction(int key, bool hasVideoWindow, bool videoFullScreen)
 {
+    if (key == Qt::Key_F1)
+        return PairKeyAction::ShowAbout;
     if (!hasVideoWindow)
         return PairKeyAction::None;
     switch (key) {

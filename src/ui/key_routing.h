@@ -14,6 +14,8 @@ enum class PairKeyAction {
     TogglePause,
     LeaveFullScreen,
     SwapEyes,
+    // F1, the desktop's help key, on either window and also while typing.
+    ShowAbout,
 };
 
 // Keys the control window's filter takes from either window. Nothing while a line edit has the

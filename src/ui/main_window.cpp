@@ -8,6 +8,7 @@
 #include "icon_resources.h"
 #include "media_input.h"
 #include "mpv_video_window.h"
+#include "online_streams.h"
 #include "player_settings.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
@@ -86,7 +87,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     setUpAccount(this, ui.accountBtn);
     applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
     connect(ui.castBtn, &QPushButton::clicked, this, &MainWindow::showCastInfo);
-    // helpBtn opens its dialog once the About dialog is in.
+    connect(ui.helpBtn, &QPushButton::clicked, this, &MainWindow::showAboutDialog);
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);
@@ -116,6 +117,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     updateVolumeIcon(ui.volumeSlider->value());
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
+    setUpOnlineStreams();
     ui.cb3dMode->blockSignals(false);
 }
 
@@ -182,8 +184,12 @@ void MainWindow::openMedia(const QString &input)
     if (!folder.isEmpty())
         PlayerSettings::setLastOpenDir(folder);
     QTimer::singleShot(0, this, [this, t] {
-        if (videoWindow && isLoadableInput(t))
-            videoWindow->loadMedia(t);
+        if (!videoWindow || !isLoadableInput(t))
+            return;
+        onlineStreamSupport->prepareLoad(t, videoWindow, [this, t] {
+            if (videoWindow)
+                videoWindow->loadMedia(t);
+        });
     });
 }
 
@@ -453,6 +459,11 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::performKeyAction(PairKeyAction action)
 {
+    if (action == PairKeyAction::ShowAbout) {
+        // Not from inside the key event: the dialog runs its own event loop.
+        QTimer::singleShot(0, this, &MainWindow::showAboutDialog);
+        return;
+    }
     if (!videoWindow)
         return;
     switch (action) {
@@ -485,6 +496,7 @@ void MainWindow::performKeyAction(PairKeyAction action)
         if (videoWindow->toggleSwapEyes())
             PlayerSettings::setSwapEyes(videoWindow->swapEyes());
         break;
+    case PairKeyAction::ShowAbout:
     case PairKeyAction::None:
         break;
     }

@@ -10,8 +10,10 @@
 #include <QPoint>
 #include <QPointer>
 
+class AboutDialog;
 class CorvalisMdns;
 class MpvVideoWindow;
+class OnlineStreams;
 class StreamReloadRestore;
 class TvWebSocketServer;
 struct CastItem;
@@ -39,6 +41,13 @@ public:
 
     // Video window full screen with the control window hidden, or back to the pair.
     void toggleFullScreen();
+
+    OnlineStreams *onlineStreams() const { return onlineStreamSupport; }
+
+public slots:
+    // Modal, with this window as parent; return once the dialog is closed (main_window_dialogs).
+    void showAboutDialog();
+    void showNodeJsRequiredDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +80,9 @@ private:
     void stepSeek(double seconds);
     void stepVolume(int delta);
     void refreshTick();
+
+    // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
+    void setUpOnlineStreams();
 
     // Casting from the phone (main_window_cast.cpp).
     void setUpCasting();
@@ -112,4 +124,6 @@ private:
     // cancels a pending stop.
     QTimer *spinnerStopTimer = nullptr;
     QPointer<StreamReloadRestore> pendingRestore;
+    OnlineStreams *onlineStreamSupport = nullptr;
+    QPointer<AboutDialog> shownAboutDialog;
 };

@@ -2,5 +2,5 @@
 
 #include <QString>
 
-// The player's own version as start-up sets it on the application object, trimmed.
+// The player's own version as shown and compared: the application version, trimmed.
 QString playerVersion();

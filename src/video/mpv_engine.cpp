@@ -186,3 +186,27 @@ QString MpvEngine::errorText(int code)
     const char *text = mpv_error_string(code);
     return text ? QString::fromUtf8(text) : QString();
 }
+
+void MpvEngine::setStringMap(const char *name, const QMap<QString, QString> &values)
+{
+    std::vector<QByteArray> keys;
+    std::vector<QByteArray> texts;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        keys.push_back(it.key().toUtf8());
+        texts.push_back(it.value().toUtf8());
+    }
+    std::vector<char *> keyPointers;
+    std::vector<mpv_node> nodes(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys[i].data());
+        nodes[i].format = MPV_FORMAT_STRING;
+        nodes[i].u.string = texts[i].data();
+    }
+    mpv_node_list list{static_cast<int>(nodes.size()), nodes.data(), keyPointers.data()};
+    mpv_node map;
+    map.format = MPV_FORMAT_NODE_MAP;
+    map.u.list = &list;
+    const int rc = mpv_set_property(m_handle, name, MPV_FORMAT_NODE, &map);
+    if (rc < 0)
+        qCWarning(lcVideo) << "engine option" << name << "not set:" << mpv_error_string(rc);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include <initializer_list>
@@ -39,6 +40,8 @@ public:
     std::optional<double> readDouble(const char *name) const;
     std::optional<bool> readFlag(const char *name) const;
     QString readString(const char *name) const;
+    // Sets a key-value option as a whole map, so no value needs escaping.
+    void setStringMap(const char *name, const QMap<QString, QString> &values);
     mpv_event *nextEvent();
     static QString errorText(int code);
 

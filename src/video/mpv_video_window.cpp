@@ -109,6 +109,10 @@ void MpvVideoWindow::initEngine()
     m_engineReady = true;
     if (m_requestedVolume)
         setVolume(*m_requestedVolume);
+    if (!m_scriptOptions.isEmpty())
+        m_engine->setStringMap("script-opts", m_scriptOptions);
+    if (!m_ytDlpOptions.isEmpty())
+        m_engine->setStringMap("ytdl-raw-options", m_ytDlpOptions);
 }
 
 void MpvVideoWindow::onEngineWakeup(void *self)
@@ -331,6 +335,32 @@ void MpvVideoWindow::setVolume(int volume)
 double MpvVideoWindow::engineVolume() const
 {
     return m_engine ? m_engine->readDouble("volume").value_or(0.0) : 0.0;
+}
+
+void MpvVideoWindow::setYtDlpPath(const QString &path)
+{
+    const QString key = QStringLiteral("ytdl_hook-ytdl_path");
+    if (path.isEmpty())
+        m_scriptOptions.remove(key);
+    else
+        m_scriptOptions.insert(key, path);
+    if (m_engine)
+        m_engine->setStringMap("script-opts", m_scriptOptions);
+}
+
+void MpvVideoWindow::setYtDlpOption(const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        m_ytDlpOptions.remove(name);
+    else
+        m_ytDlpOptions.insert(name, value);
+    if (m_engine)
+        m_engine->setStringMap("ytdl-raw-options", m_ytDlpOptions);
+}
+
+QString MpvVideoWindow::engineProperty(const char *name) const
+{
+    return m_engine ? m_engine->readString(name) : QString();
 }
 
 // ---- Presentation -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "refresh_eye.h"
 #include "stereo_picture.h"
 
+#include <QMap>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
 #include <QString>
@@ -47,6 +48,13 @@ public:
     void setVolume(int volume);
     // The engine's own volume property (0 without an engine).
     double engineVolume() const;
+    // The yt-dlp the engine runs for online addresses (empty: the engine's own search), and the
+    // options it passes through to yt-dlp (an empty value removes one). Kept until the engine
+    // starts.
+    void setYtDlpPath(const QString &path);
+    void setYtDlpOption(const QString &name, const QString &value);
+    // An engine property as text ("mpv-version", "options/script-opts"); empty without one.
+    QString engineProperty(const char *name) const;
 
     // Presentation
     void set3DMode(int mode);
@@ -132,6 +140,8 @@ private:
     quint64 m_loadCount = 0;
     std::optional<int> m_requestedVolume;
     QString m_streamQuality = QStringLiteral("720");
+    QMap<QString, QString> m_scriptOptions;
+    QMap<QString, QString> m_ytDlpOptions;
 
     int m_stereoMode = 0;
     bool m_swapEyes = false;

@@ -1,0 +1,106 @@
+#include "node_js_required_dialog.h"
+
+#include "dialog_placement.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kRootStyle[] = R"(
+#aboutRoot { background: #00101E; border: 1px solid #888; border-radius: 10px; }
+#aboutRoot QLabel { color: #ddd; }
+QPushButton#aboutCloseBtn { border: none; background: transparent; color: #ddd; font-size: 18px;
+                            font-weight: bold; }
+QPushButton#aboutCloseBtn:hover { color: #fff; }
+QPushButton#vtOkBtn { background: #00202E; border: 1px solid #888; border-radius: 4px;
+                      padding: 7px 14px; color: #ddd; }
+QPushButton#vtOkBtn:hover { border: 1px solid #aaa; color: #fff; }
+)";
+
+const char kNodeDownload[] = "https://nodejs.org/en/download";
+const char kDenoInstall[] = "https://deno.com/";
+
+QString bodyText()
+{
+    return QStringLiteral(
+               "<p>For correct video URL resolving, <b>Tandemvue</b> requires <b>Node.js</b> "
+               "22 or later, or <b>deno</b> 2.3 or later, to be installed on your system.</p>"
+               "<p>Some websites rely on JavaScript processing, which is provided by Node.js "
+               "or deno.</p>"
+               "<p>You can download and install Node.js from the official website:<br>"
+               "<a href=\"%1\" style=\"color:#6cc8ff;\">%1</a><br>or deno from "
+               "<a href=\"%2\" style=\"color:#6cc8ff;\">%2</a></p>"
+               "<p>After installation, please restart the application.</p>")
+        .arg(QLatin1String(kNodeDownload), QLatin1String(kDenoInstall));
+}
+
+} // namespace
+
+NodeJsRequiredDialog::NodeJsRequiredDialog(QWidget *parent) : QDialog(parent)
+{
+    setModal(true);
+    setMinimumSize(500, 300);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QDialog { background: transparent; }"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *root = new QFrame(this);
+    root->setObjectName(QStringLiteral("aboutRoot"));
+    root->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    root->setStyleSheet(QLatin1String(kRootStyle));
+    outer->addWidget(root);
+
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(16, 10, 16, 16);
+    layout->setSpacing(10);
+
+    auto *closeRow = new QHBoxLayout;
+    closeRow->setContentsMargins(0, 0, 0, 0);
+    closeRow->setSpacing(0);
+    closeRow->addStretch();
+    auto *closeBtn = new QPushButton(QStringLiteral("✕"), root);
+    closeBtn->setObjectName(QStringLiteral("aboutCloseBtn"));
+    closeBtn->setFixedSize(28, 28);
+    closeBtn->setCursor(Qt::PointingHandCursor);
+    closeBtn->setToolTip(QStringLiteral("Close"));
+    connect(closeBtn, &QPushButton::clicked, this, &QDialog::accept);
+    closeRow->addWidget(closeBtn);
+    layout->addLayout(closeRow);
+
+    auto *title = new QLabel(QStringLiteral("Node.js Required"), root);
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::Bold);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+
+    auto *body = new QLabel(bodyText(), root);
+    body->setObjectName(QStringLiteral("nodeJsBody"));
+    body->setTextFormat(Qt::RichText);
+    body->setWordWrap(true);
+    body->setOpenExternalLinks(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                  Qt::LinksAccessibleByKeyboard);
+    layout->addWidget(body, 1);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 6, 0, 0);
+    buttonRow->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("OK"), root);
+    ok->setObjectName(QStringLiteral("vtOkBtn"));
+    ok->setFixedWidth(100);
+    ok->setCursor(Qt::PointingHandCursor);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttonRow->addWidget(ok);
+    layout->addLayout(buttonRow);
+
+    placeDialogOnParentScreen(this);
+}

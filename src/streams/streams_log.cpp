@@ -1,0 +1,3 @@
+#include "streams_log.h"
+
+Q_LOGGING_CATEGORY(lcStreams, "tandemvue.streams")

@@ -1,0 +1,52 @@
+#include "main_window.h"
+
+#include "about_dialog.h"
+#include "mpv_video_window.h"
+#include "node_js_required_dialog.h"
+#include "online_streams.h"
+#include "yt_dlp_locator.h"
+
+#include <QDir>
+#include <QTimer>
+
+void MainWindow::setUpOnlineStreams()
+{
+    OnlineStreams::EngineHooks hooks;
+    hooks.setYtDlpPath = [this](const QString &path) {
+        if (videoWindow)
+            videoWindow->setYtDlpPath(path);
+    };
+    hooks.setYtDlpOption = [this](const QString &name, const QString &value) {
+        if (videoWindow)
+            videoWindow->setYtDlpOption(name, value);
+    };
+    onlineStreamSupport = new OnlineStreams(std::move(hooks), this);
+    connect(onlineStreamSupport, &OnlineStreams::javaScriptRuntimeMissing, this,
+            &MainWindow::showNodeJsRequiredDialog, Qt::QueuedConnection);
+}
+
+void MainWindow::showAboutDialog()
+{
+    // F1 pressed again, or the button and the key together: one dialog.
+    if (shownAboutDialog) {
+        shownAboutDialog->raise();
+        shownAboutDialog->activateWindow();
+        return;
+    }
+    AboutComponents components;
+    components.qtVersion = QString::fromLatin1(qVersion());
+    if (videoWindow) {
+        components.mpvVersion = videoWindow->engineProperty("mpv-version");
+        components.ffmpegVersion = videoWindow->engineProperty("ffmpeg-version");
+    }
+    components.ytDlpPath = QDir::toNativeSeparators(findYtDlp().program);
+    AboutDialog dialog(this, onlineStreamSupport->updater(), components);
+    shownAboutDialog = &dialog;
+    dialog.exec();
+}
+
+void MainWindow::showNodeJsRequiredDialog()
+{
+    NodeJsRequiredDialog dialog(this);
+    dialog.exec();
+}
