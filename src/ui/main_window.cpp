@@ -186,6 +186,18 @@ void MainWindow::openMedia(const QString &input)
     });
 }
 
+QString MainWindow::openOutsideMedia(const QString &address, AddressSource source)
+{
+    const AddressCheck check = checkOutsideAddress(address, source);
+    if (!check.allowed) {
+        qCInfo(lcUi) << "refused an outside address of" << check.refusal.size() << "characters";
+        setStatusText(ui.statusLabel, check.refusal);
+        return check.refusal;
+    }
+    openMedia(check.address);
+    return QString();
+}
+
 void MainWindow::onUrlEditingFinished()
 {
     const QString t = cleanInput(ui.urlEdit->text());
