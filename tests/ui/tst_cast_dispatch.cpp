@@ -160,6 +160,7 @@ private slots:
     void castButtonFollowsConnections();
     void castButtonOpensTheInformation();
     void busyPortLeavesCastingOff();
+    void webPagesOfTheSettingAreServed();
 
     void noReportBeforePlaybackStarts();
     void pausedBeforeStartSendsNothing();
@@ -385,6 +386,32 @@ void TstCastDispatch::busyPortLeavesCastingOff()
 }
 
 // ---- The report latch -------------------------------------------------------------------------
+
+// The server is the control window's: web pages of the maker's origin and of the setting may
+// use it, other pages may not; the phone, which sends no web origin, always may.
+void TstCastDispatch::webPagesOfTheSettingAreServed()
+{
+    m_phone.reset();
+    m_window.reset();
+    QSettings().setValue("cast/allowedOrigins",
+                         QStringList{"https://remote.example", " http://10.0.0.5:8080 "});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Avahi"));
+    QTest::ignoreMessage(QtWarningMsg, "Failed to register mDNS service");
+    m_window = std::make_unique<MainWindow>(m_video.get());
+    QSettings().remove("cast/allowedOrigins");
+    auto *server = m_window->findChild<TvWebSocketServer *>();
+    QVERIFY(server && server->isListening());
+
+    QProcess peer;
+    peer.start(qEnvironmentVariable("TV_PYTHON", "python3"),
+               {qEnvironmentVariable("TANDEMVUE_SOURCE_DIR") + "/tests/cast/door_peer.py",
+                "origins", QString::number(server->listeningPort()), "https://remote.example",
+                "http://10.0.0.5:8080", QStringLiteral(TANDEMVUE_WEB_ORIGIN),
+                "https://evil.example", "-"});
+    QVERIFY(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(QString::fromUtf8(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             QStringList({"served", "served", "served", "refused 403", "served"}));
+}
 
 void TstCastDispatch::noReportBeforePlaybackStarts()
 {
