@@ -10,7 +10,8 @@
 namespace {
 
 const char *const kWebSchemes[] = {"http", "https", "rtsp", "rtsps", "rtmp", "rtmps"};
-constexpr int kShownLength = 60;
+// With "Refused address: " in front, this fits the two lines of the status line.
+constexpr int kShownLength = 40;
 
 bool isInvisible(char32_t c)
 {

@@ -27,7 +27,7 @@ struct AddressCheck {
 AddressCheck checkOutsideAddress(const QString &text, AddressSource source);
 
 // The address as a status line may show it: control characters made visible, cut to a length
-// that fits one line.
+// that fits the status line.
 QString shortenedAddress(const QString &text);
 
 // The longest address taken from outside: longer than any web server accepts.

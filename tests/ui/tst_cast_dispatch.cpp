@@ -624,7 +624,7 @@ void TstCastDispatch::refusedItemsLeavePlaybackAlone()
     const QString unsafe = "av://lavfi:sine,ametadata=mode=print:file=" + written;
     m_phone->send("load", {{"items", QJsonArray{item("videoUrl", unsafe, "Trap"),
                                                 item("videoUrl", m_clip[2], "Clip C")}}});
-    const QString refusal = "Refused address: " + unsafe.left(60) + QChar(0x2026);
+    const QString refusal = "Refused address: " + unsafe.left(40) + QChar(0x2026);
     QCOMPARE(
         m_phone->nextError(),
         QJsonObject({{"action", "error"}, {"error", "refused_address"}, {"message", refusal}}));

@@ -148,18 +148,18 @@ private slots:
         QTest::newRow("short stays") << "av://lavfi:sine"
                                      << "av://lavfi:sine";
         QTest::newRow("long is cut")
-            << "av://" + QString(100, 'x') << "av://" + QString(55, 'x') + QChar(0x2026);
-        QTest::newRow("exactly sixty") << QString(60, 'y') << QString(60, 'y');
+            << "av://" + QString(100, 'x') << "av://" + QString(35, 'x') + QChar(0x2026);
+        QTest::newRow("exactly forty") << QString(40, 'y') << QString(40, 'y');
         QTest::newRow("control characters shown")
             << "a\nb\tc" << QString("a") + QChar(0xFFFD) + "b" + QChar(0xFFFD) + "c";
         const QString astral = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // one character, two halves
         QString many;
-        for (int i = 0; i < 61; ++i)
+        for (int i = 0; i < 41; ++i)
             many += astral;
-        QString sixty;
-        for (int i = 0; i < 60; ++i)
-            sixty += astral;
-        QTest::newRow("never splits a character") << many << sixty + QChar(0x2026);
+        QString forty;
+        for (int i = 0; i < 40; ++i)
+            forty += astral;
+        QTest::newRow("never splits a character") << many << forty + QChar(0x2026);
     }
     void shortened()
     {
