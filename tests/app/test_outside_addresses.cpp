@@ -162,18 +162,26 @@ private slots:
     // protocols; it may name other network addresses.
     void networkPlaylists_data()
     {
-        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("plays");
-        QTest::newRow("web address") << m_web->url("clip.mkv") << true;
-        QTest::newRow("local file") << m_clipFile << false;
-        QTest::newRow("file URL") << QUrl::fromLocalFile(m_clipFile).toString() << false;
-        QTest::newRow("engine protocol that writes a file") << trap() << false;
+        const auto m3u = [](const QString &entry) {
+            return "#EXTM3U\n" + entry.toUtf8() + "\n";
+        };
+        const auto edl = [](const QString &entry) {
+            return "# mpv EDL v0\n" + entry.toUtf8() + ",0,2\n";
+        };
+        QTest::newRow("web address") << m3u(m_web->url("clip.mkv")) << true;
+        QTest::newRow("local file") << m3u(m_clipFile) << false;
+        QTest::newRow("file URL") << m3u(QUrl::fromLocalFile(m_clipFile).toString()) << false;
+        QTest::newRow("engine protocol that writes a file") << m3u(trap()) << false;
+        QTest::newRow("edit list of a local file") << edl(m_clipFile) << false;
+        QTest::newRow("edit list of a protocol that writes a file") << edl(trap()) << false;
     }
     void networkPlaylists()
     {
-        QFETCH(QString, entry);
+        QFETCH(QByteArray, body);
         QFETCH(bool, plays);
-        LocalHttpServer playlist("#EXTM3U\n" + entry.toUtf8() + "\n");
+        LocalHttpServer playlist(body);
         QVERIFY(playlist.start());
         m_video->stop();
         QTRY_VERIFY(!m_video->mediaLoaded());
