@@ -188,7 +188,8 @@ void MainWindow::openMedia(const QString &input)
 
 QString MainWindow::openOutsideMedia(const QString &address, AddressSource source)
 {
-    const AddressCheck check = checkOutsideAddress(address, source);
+    // Cleaned as every input is (blanks, one pair of quotes), then held to the rule.
+    const AddressCheck check = checkOutsideAddress(cleanInput(address), source);
     if (!check.allowed) {
         qCInfo(lcUi) << "refused an outside address of" << check.refusal.size() << "characters";
         setStatusText(ui.statusLabel, check.refusal);
