@@ -142,6 +142,10 @@ private slots:
             QTRY_COMPARE(fieldText(), opened);
             QTRY_COMPARE(m_video->property("vt_last_input").toString(), opened);
             QCOMPARE(QSettings().value("player/lastUrl").toString(), opened);
+            // Settled, title and all, so that nothing of this load reaches the next row.
+            QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded(), 15000);
+            QTRY_VERIFY(!statusText().startsWith("Opening") && statusText() != "Stream opened");
+            QTest::qWait(300);
             return;
         }
         QTRY_VERIFY(statusText().startsWith("Refused address: "));

@@ -801,7 +801,7 @@ void TstCastDispatch::phoneStandInPlaysThrough()
     phone.start(python,
                 {qEnvironmentVariable("TANDEMVUE_SOURCE_DIR") + "/tests/cast/phone.py", "--port",
                  QString::number(m_window->findChild<TvWebSocketServer *>()->listeningPort()),
-                 "--quiet", "--script", file.fileName()});
+                 "--script", file.fileName()});
     QVERIFY(phone.waitForStarted(5000));
     // The player lives on this thread: its event loop keeps turning while the phone runs.
     const bool finished =
@@ -811,7 +811,7 @@ void TstCastDispatch::phoneStandInPlaysThrough()
     phone.waitForFinished(5000);
     const QString output = QString::fromUtf8(phone.readAll());
     QVERIFY2(finished && phone.exitStatus() == QProcess::NormalExit && phone.exitCode() == 0,
-             qPrintable(output));
+             qPrintable(output + "\nstatus line: " + c.statusLabel->text()));
     QVERIFY2(output.contains(" 0 problems"), qPrintable(output));
     QCOMPARE(c.cb3dMode->currentIndex(), 3);
     QCOMPARE(c.urlEdit->text(), QString());
