@@ -113,6 +113,8 @@ private:
     bool seekDragging = false;
     // The seek to a "load" command's start position, while it waits for the media to open.
     QPointer<StreamReloadRestore> castStartSeek;
+    // Gives the cast item its title again once its load has begun.
+    QMetaObject::Connection castTitleOnLoad;
 
     // Stops the spinner a little after an open, so a quick open still shows it; a new open
     // cancels a pending stop.

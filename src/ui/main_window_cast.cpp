@@ -184,13 +184,25 @@ bool MainWindow::openCastItem(const CastItem &item)
     // waits for the next event-loop turn, so neither of these comes too late.
     delete castStartSeek.data();
     castPlaybackStarted = false;
-    videoWindow->setProperty("vt_tv_title",
-                             item.title.isEmpty() ? QVariant() : QVariant(item.title));
+    const QVariant title = item.title.isEmpty() ? QVariant() : QVariant(item.title);
+    videoWindow->setProperty("vt_tv_title", title);
+    // Until the load begins, the item that still plays may report its own title, which would
+    // take this one's place for good: it is set again once the load has begun.
+    disconnect(castTitleOnLoad);
+    castTitleOnLoad = connect(videoWindow, &MpvVideoWindow::statusChanged, this,
+                              [this, title](PlayerStatus status, const QString &) {
+                                  if (status != PlayerStatus::Opening)
+                                      return;
+                                  disconnect(castTitleOnLoad);
+                                  if (videoWindow)
+                                      videoWindow->setProperty("vt_tv_title", title);
+                              });
     return true;
 }
 
 void MainWindow::forgetCastPlaylist()
 {
+    disconnect(castTitleOnLoad);
     castPlaylist = QJsonArray();
     castIndex = -1;
     delete castStartSeek.data();
