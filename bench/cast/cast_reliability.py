@@ -15,7 +15,8 @@ Every second it prints the reports received in that second and, with --pid, the 
 resident memory (VmRSS from /proc/PID/status). The summary says whether the well-formed client
 received reports in every second, whether each phase got the answers it should, and how much
 resident memory grew (with --warmup, from a reading taken after one unchecked pass of every
-phase, so that the first allocations for 200 simultaneous sockets are not counted as growth).
+phase, so that the first allocations for many simultaneous sockets are not counted as growth).
+The server takes at most 32 clients at once: CLIENTS, the monitor and the senders must fit.
 Exit status 0 when every check held, 1 when one failed, 2 when the server
 could not be reached.
 
@@ -391,7 +392,7 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=8887)
     parser.add_argument("--pid", type=int, help="the target process, for its resident memory")
-    parser.add_argument("--clients", type=int, default=200)
+    parser.add_argument("--clients", type=int, default=30)
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--messages", type=int, default=10000)
     parser.add_argument("--senders", type=int, default=10)

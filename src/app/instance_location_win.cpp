@@ -10,5 +10,6 @@ InstanceLocation instanceLocation()
     // user_instance_name.h).
     const QString name = QString::fromStdWString(instanceServerName(currentUserKey()));
     return {name,
-            QDir::tempPath() + QStringLiteral("/Veltrane_Tandemvue_Windows_Instance_v1.lock")};
+            QDir::tempPath() + QStringLiteral("/Veltrane_Tandemvue_Windows_Instance_v1.lock"),
+            QString()};
 }

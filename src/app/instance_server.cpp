@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcApp, "tandemvue.app", QtInfoMsg)
 
 namespace {
 const char *const kBufferProperty = "ipcBuffer";
+const char *const kBytesSeenProperty = "ipcBytesSeen";
 // A hand-off line is a path or an address; a peer that sends this much without a line feed is
 // not a player and is cut off before it fills our memory.
 constexpr qsizetype kMaxPendingBytes = 1 << 20;
@@ -38,7 +39,16 @@ void InstanceServer::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLines(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            // Another start without anything to open: it only asks us to come forward.
+            const bool bare =
+                !socket->property(kBytesSeenProperty).toBool() && socket->bytesAvailable() == 0;
+            socket->deleteLater();
+            if (bare) {
+                qCDebug(lcApp) << "another start without a text";
+                emit handoffReceived(QString());
+            }
+        });
         // Bytes that arrived before readyRead was connected would otherwise wait for more data.
         if (socket->bytesAvailable() > 0)
             QMetaObject::invokeMethod(
@@ -49,7 +59,10 @@ void InstanceServer::acceptConnections()
 void InstanceServer::readLines(QLocalSocket *socket)
 {
     QByteArray buffer = socket->property(kBufferProperty).toByteArray();
-    buffer.append(socket->readAll());
+    const QByteArray received = socket->readAll();
+    if (!received.isEmpty())
+        socket->setProperty(kBytesSeenProperty, true);
+    buffer.append(received);
     const QStringList texts = takeHandoffTexts(buffer);
     if (buffer.size() > kMaxPendingBytes) {
         qCWarning(lcApp) << "dropping an instance connection that sends no line feed";

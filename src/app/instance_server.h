@@ -19,7 +19,8 @@ public:
     bool listen(const QString &name);
 
 signals:
-    // One per hand-off line; text is trimmed and may be empty (a bare request to come forward).
+    // One per hand-off line; text is trimmed and may be empty (a bare request to come forward,
+    // also sent for a connection that closes without sending anything).
     void handoffReceived(const QString &text);
 
 private:

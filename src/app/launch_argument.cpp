@@ -3,22 +3,46 @@
 #include "deep_link.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+// An existing regular file's absolute path; relative paths are taken from this start's working
+// folder, which the running instance does not know.
+QString existingFilePath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo file(path);
+    return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+QString usableArgument(const QString &argument)
+{
+    const QString text = argument.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (!deepLinkToUrl(text).isEmpty())
+        return text;
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(text);
+        return url.isLocalFile() ? existingFilePath(url.toLocalFile()) : QString();
+    }
+    static const QRegularExpression withScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (withScheme.match(text).hasMatch())
+        return text;
+    return existingFilePath(argument);
+}
+
+} // namespace
 
 LaunchChoice chooseLaunchArgument(const QStringList &arguments)
 {
-    LaunchChoice choice;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString link = deepLinkToUrl(arguments.at(i));
-        if (!link.isEmpty()) {
-            choice.startupMedia = link;
-            choice.handoffText = link;
-            break;
-        }
-        const QFileInfo file(arguments.at(i));
-        if (!arguments.at(i).isEmpty() && file.exists() && file.isFile()) {
-            choice.startupMedia = file.absoluteFilePath();
-            break;
-        }
+        const QString media = usableArgument(arguments.at(i));
+        if (!media.isEmpty())
+            return {media, media};
     }
-    return choice;
+    return {};
 }

@@ -4,10 +4,11 @@
 #include <QStringList>
 
 struct LaunchChoice {
-    // What this process opens once it runs as the primary instance: a deep link's address or an
-    // existing file's absolute path.
+    // What this start opens once it runs as the primary instance, and what it forwards when
+    // another instance runs: a corvalis: link as given, an existing file's absolute path (also
+    // for a file: URL or a relative path), or an address with a scheme. The running player
+    // decides, by the outside-address rule, whether it opens it.
     QString startupMedia;
-    // What a secondary instance forwards: only deep links, never plain file paths.
     QString handoffText;
 };
 

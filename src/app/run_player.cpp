@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLockFile>
 
+#include <cstdio>
+
 int runPlayer(int argc, char **argv)
 {
     prepareOpenGlDefaults();
@@ -26,6 +28,10 @@ int runPlayer(int argc, char **argv)
         choice.handoffText.isEmpty() ? QByteArray() : handoffMessage(choice.handoffText);
 
     const InstanceLocation location = instanceLocation();
+    if (!location.problem.isEmpty()) {
+        fprintf(stderr, "%s\n", qPrintable(location.problem));
+        return 1;
+    }
     // A lock left by a process that no longer runs is recognised by QLockFile itself.
     QLockFile lock(location.lockPath);
     if (!lock.tryLock(0)) {

@@ -1,5 +1,6 @@
 #include "startup_controller.h"
 
+#include "deep_link.h"
 #include "width_match.h"
 
 #include "main_window.h"
@@ -63,13 +64,13 @@ void StartupController::createControlWindow()
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(m_video, &MpvVideoWindow::glReady, m_control, [this, once] {
             QObject::disconnect(*once);
-            openMedia(m_startupMedia);
+            openMedia(m_startupMedia, false);
         });
     }
     if (!m_pendingMedia.isEmpty()) {
         const QString text = m_pendingMedia;
         m_pendingMedia.clear();
-        QTimer::singleShot(0, m_control, [this, text] { openMedia(text); });
+        QTimer::singleShot(0, m_control, [this, text] { openMedia(text, true); });
     }
     if (m_pendingRaise) {
         m_pendingRaise = false;
@@ -81,7 +82,7 @@ void StartupController::handleHandoff(const QString &text)
 {
     if (!text.isEmpty()) {
         if (m_control)
-            QTimer::singleShot(0, m_control, [this, text] { openMedia(text); });
+            QTimer::singleShot(0, m_control, [this, text] { openMedia(text, true); });
         else
             m_pendingMedia = text;
     }
@@ -121,8 +122,14 @@ void StartupController::matchWidths()
         m_video->resize(size);
 }
 
-void StartupController::openMedia(const QString &text)
+void StartupController::openMedia(const QString &text, bool handedOff)
 {
-    if (m_control)
-        m_control->openMedia(text);
+    if (!m_control)
+        return;
+    const QString link = deepLinkToUrl(text);
+    if (!link.isEmpty())
+        m_control->openOutsideMedia(link, AddressSource::DeepLink);
+    else
+        m_control->openOutsideMedia(text, handedOff ? AddressSource::HandOff
+                                                    : AddressSource::CommandLine);
 }

@@ -31,7 +31,9 @@ private:
     void raiseBothWindows();
     void queueWidthMatch();
     void matchWidths();
-    void openMedia(const QString &text);
+    // Every text from the command line or another start goes through the outside-address
+    // rule: a corvalis: link as a deep link, anything else as a local start's argument.
+    void openMedia(const QString &text, bool handedOff);
 
     MpvVideoWindow *m_video;
     QPointer<MainWindow> m_control;

@@ -49,6 +49,13 @@ QJsonObject castErrorReply(CastError error)
                        {QStringLiteral("error"), castErrorCode(error)}};
 }
 
+QJsonObject castRefusedAddressReply(const QString &message)
+{
+    return QJsonObject{{QStringLiteral("action"), QStringLiteral("error")},
+                       {QStringLiteral("error"), QStringLiteral("refused_address")},
+                       {QStringLiteral("message"), message}};
+}
+
 qint64 castMilliseconds(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0.0)

@@ -49,6 +49,9 @@ CastMessage parseCastMessage(const QString &text);
 QJsonObject castGreeting();
 QJsonObject castErrorReply(CastError error);
 QString castErrorCode(CastError error);
+// The answer to a "load", "next" or "prev" whose address the player will not open; message is
+// the text the status line shows ("Refused address: ...").
+QJsonObject castRefusedAddressReply(const QString &message);
 
 // What a status report is made of, as the engine and the playlist give it.
 struct CastStatus {

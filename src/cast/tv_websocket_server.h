@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QWebSocket;
+class QWebSocketCorsAuthenticator;
 class QWebSocketServer;
 
 // Accepts the phone app's WebSocket connections, greets each client, checks every text message
@@ -13,8 +18,14 @@ class QWebSocketServer;
 // connects the signals and calls broadcast with the status reports.
 //
 // The port is open to the local network on purpose: the phone app finds it by DNS-SD and speaks
-// no login. Each connection's incoming messages are capped (maxIncomingMessageBytes), so one
-// oversized message closes that connection with code 1009 instead of filling memory.
+// no login. What keeps that door safe:
+// - web pages are turned away: an upgrade whose Origin is an http(s) origin not in
+//   allowedOrigins gets HTTP 403 (the phone sends no origin, "null" or a scheme of its own);
+// - at most maxClients connections at once; further ones are closed with 1013;
+// - a connection that has not finished its handshake after handshakeTimeoutMs is dropped;
+// - incoming messages are capped (maxIncomingMessageBytes; past it the connection closes with
+//   1009), and a client that lets more than maxUnsentBytes pile up unsent is closed with 1008,
+//   so that a client which stops reading cannot hold our memory.
 //
 // GUI thread only.
 class TvWebSocketServer : public QObject {
@@ -23,6 +34,9 @@ class TvWebSocketServer : public QObject {
 public:
     // A command is tiny; a playlist of a few thousand items fits well within this.
     static constexpr qint64 maxIncomingMessageBytes = 1024 * 1024;
+    static constexpr qint64 maxUnsentBytes = 1024 * 1024;
+    static constexpr int maxClients = 32;
+    static constexpr int handshakeTimeoutMs = 5000;
 
     explicit TvWebSocketServer(quint16 port, QObject *parent = nullptr);
     ~TvWebSocketServer() override;
@@ -32,6 +46,13 @@ public:
     bool start();
     // Sends the object as compact JSON to every client that is connected.
     void broadcast(const QJsonObject &message);
+    // Sends the object to the client whose command is being delivered through commandReceived;
+    // does nothing outside that signal.
+    void replyToCommandSender(const QJsonObject &message);
+
+    // The http(s) origins whose pages may connect (a browser-based remote of the maker's own,
+    // say); compared as "scheme://host[:port]".
+    void setAllowedOrigins(const QStringList &origins) { m_allowedOrigins = origins; }
 
     // The configured port; listeningPort is the one in use (they differ only for port 0, which
     // lets the system choose, as tests do).
@@ -52,9 +73,17 @@ private slots:
     void onSocketDisconnected();
 
 private:
+    void checkOrigin(QWebSocketCorsAuthenticator *authenticator);
+    void turnAway(QWebSocket *socket, int closeCode, const QString &reason);
+    void send(QWebSocket *socket, const QString &text);
     void removeClient(QWebSocket *socket);
 
     quint16 m_port;
     QWebSocketServer *m_server = nullptr;
     QList<QWebSocket *> m_clients;
+    // Bytes handed to each client's socket and not yet written to the network.
+    QHash<QWebSocket *, qint64> m_unsent;
+    QStringList m_allowedOrigins;
+    QSet<QString> m_refusedOrigins;
+    QPointer<QWebSocket> m_commandSender;
 };

@@ -1,5 +1,6 @@
 #include "libusb_dongle_backend.h"
 
+#include "dongle_path.h"
 #include "sync_log.h"
 
 #include <libusb.h>
@@ -7,6 +8,20 @@
 #include <cstdio>
 
 namespace {
+// Only the dongle is ever opened, claimed or has a kernel driver detached; every other device on
+// the bus (a Wi-Fi stick, a serial adapter with a vendor interface of its own) is left alone.
+bool isDongle(unsigned vendor, unsigned product)
+{
+    return vendor == kDongleVendorId && product == kDongleProductId;
+}
+
+bool isDongle(libusb_device *device)
+{
+    libusb_device_descriptor descriptor{};
+    return libusb_get_device_descriptor(device, &descriptor) == 0 &&
+           isDongle(descriptor.idVendor, descriptor.idProduct);
+}
+
 // The first vendor-specific interface of the device's configuration, or -1.
 int vendorInterface(libusb_device *device)
 {
@@ -91,6 +106,8 @@ std::string LibusbDongleBackend::findWinUsbPath()
     const ssize_t count = libusb_get_device_list(m_context, &list);
     std::string path;
     for (ssize_t i = 0; i < count && path.empty(); ++i) {
+        if (!isDongle(list[i]))
+            continue;
         const int iface = vendorInterface(list[i]);
         libusb_device_descriptor descriptor{};
         if (iface < 0 || libusb_get_device_descriptor(list[i], &descriptor) != 0)
@@ -127,7 +144,8 @@ bool LibusbDongleBackend::openWinUsb(const std::string &path)
     std::lock_guard<std::mutex> lock(m_transportMutex);
     cleanUpLocked();
     ParsedPath parsed;
-    if (!m_context || path.empty() || !parsePath(path, &parsed))
+    if (!m_context || path.empty() || !parsePath(path, &parsed) ||
+        !isDongle(parsed.vendor, parsed.product))
         return false;
 
     libusb_device **list = nullptr;
@@ -240,7 +258,8 @@ int LibusbDongleBackend::onHotplug(libusb_context *, libusb_device *device, int 
 {
     auto *backend = static_cast<LibusbDongleBackend *>(self);
     libusb_device_descriptor descriptor{};
-    if (!backend->m_handler || libusb_get_device_descriptor(device, &descriptor) != 0)
+    if (!backend->m_handler || libusb_get_device_descriptor(device, &descriptor) != 0 ||
+        !isDongle(descriptor.idVendor, descriptor.idProduct))
         return 0;
     DeviceNotice notice;
     notice.kind = event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED ? DeviceNotice::Kind::Arrival
@@ -273,7 +292,7 @@ bool LibusbDongleBackend::registerNotifications(std::uintptr_t, NoticeHandler ha
         m_context,
         static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
                                           LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
-        static_cast<libusb_hotplug_flag>(0), LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+        static_cast<libusb_hotplug_flag>(0), int(kDongleVendorId), int(kDongleProductId),
         LIBUSB_HOTPLUG_MATCH_ANY,
         [](libusb_context *c, libusb_device *d, libusb_hotplug_event e, void *self) {
             return onHotplug(c, d, static_cast<int>(e), self);

@@ -1,6 +1,7 @@
 #include "cast_setup.h"
 
 #include "cast_protocol.h"
+#include "player_settings.h"
 #include "ui_log.h"
 
 #include <QHostInfo>
@@ -29,4 +30,11 @@ QString castInstanceNameFor(const QString &hostName)
 QString castInstanceName()
 {
     return castInstanceNameFor(QHostInfo::localHostName());
+}
+
+QStringList castAllowedOrigins()
+{
+    QStringList origins{QStringLiteral(TANDEMVUE_WEB_ORIGIN)};
+    origins += PlayerSettings::castAllowedOrigins();
+    return origins;
 }

@@ -193,6 +193,19 @@ void MainWindow::openMedia(const QString &input)
     });
 }
 
+QString MainWindow::openOutsideMedia(const QString &address, AddressSource source)
+{
+    // Cleaned as every input is (blanks, one pair of quotes), then held to the rule.
+    const AddressCheck check = checkOutsideAddress(cleanInput(address), source);
+    if (!check.allowed) {
+        qCInfo(lcUi) << "refused an outside address of" << check.refusal.size() << "characters";
+        setStatusText(ui.statusLabel, check.refusal);
+        return check.refusal;
+    }
+    openMedia(check.address);
+    return QString();
+}
+
 void MainWindow::onUrlEditingFinished()
 {
     const QString t = cleanInput(ui.urlEdit->text());

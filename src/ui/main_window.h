@@ -2,6 +2,7 @@
 
 #include "control_panel.h"
 #include "key_routing.h"
+#include "media_address.h"
 #include "player_status.h"
 
 #include <QJsonArray>
@@ -33,6 +34,10 @@ public:
     // The one entry for opening a path or URL: cleans and remembers the text, and loads it into
     // the video window on the next event-loop turn when it is loadable.
     void openMedia(const QString &input);
+    // Opens an address that did not come from the user's own hands (a link, the phone, another
+    // start) when the outside-address rule lets it through. A refused address loads and stores
+    // nothing; the status line shows the refusal, which is also returned (empty when opened).
+    QString openOutsideMedia(const QString &address, AddressSource source);
     // Clamps to 0..15, shows, stores and applies the base advance.
     void applyBaseAdvance(int value);
     void updatePlayPauseIcon();
@@ -91,7 +96,8 @@ private:
     void onCastConnectionChanged(bool connected);
     void stepCastPlaylist(int step);
     void loadCastPlaylist(const QJsonObject &object);
-    void openCastItem(const CastItem &item);
+    // False when the address rule refused the item; the phone that sent it got the reason.
+    bool openCastItem(const CastItem &item);
     // Every open that is not the phone's ends the cast playlist.
     void forgetCastPlaylist();
     void setCastMode3D(int mode);
@@ -119,6 +125,8 @@ private:
     bool seekDragging = false;
     // The seek to a "load" command's start position, while it waits for the media to open.
     QPointer<StreamReloadRestore> castStartSeek;
+    // Gives the cast item its title again once its load has begun.
+    QMetaObject::Connection castTitleOnLoad;
 
     // Stops the spinner a little after an open, so a quick open still shows it; a new open
     // cancels a pending stop.

@@ -39,6 +39,7 @@ void MainWindow::setUpCasting()
 {
     const QString instanceName = castInstanceName();
     castServer = new TvWebSocketServer(castServerPort(), this);
+    castServer->setAllowedOrigins(castAllowedOrigins());
     connect(castServer, &TvWebSocketServer::commandReceived, this, &MainWindow::handleCastCommand);
     connect(castServer, &TvWebSocketServer::connectionStateChanged, this,
             &MainWindow::onCastConnectionChanged);
@@ -120,13 +121,15 @@ void MainWindow::stepCastPlaylist(int step)
         sendCastStatus();
         return;
     }
+    const int previous = castIndex;
     castIndex = target;
     const CastItem item = castItemFrom(castPlaylist.at(target).toObject());
     if (item.address.isEmpty()) {
         sendCastStatus();
         return;
     }
-    openCastItem(item);
+    if (!openCastItem(item))
+        castIndex = previous;
 }
 
 void MainWindow::loadCastPlaylist(const QJsonObject &object)
@@ -138,12 +141,19 @@ void MainWindow::loadCastPlaylist(const QJsonObject &object)
     const qint64 startMs = castStartPosition(object);
     if (start < 0 || start >= items.size())
         return;
+    const QJsonArray previousPlaylist = castPlaylist;
+    const int previousIndex = castIndex;
     castPlaylist = items;
     castIndex = start;
     const CastItem item = castItemFrom(items.at(start).toObject());
     if (item.address.isEmpty())
         return;
-    openCastItem(item);
+    if (!openCastItem(item)) {
+        // A refused item leaves what plays, and its playlist, as they were.
+        castPlaylist = previousPlaylist;
+        castIndex = previousIndex;
+        return;
+    }
     if (startMs <= 0) {
         QTimer::singleShot(0, this, &MainWindow::updatePlayPauseIcon);
         return;
@@ -159,20 +169,40 @@ void MainWindow::loadCastPlaylist(const QJsonObject &object)
     });
 }
 
-void MainWindow::openCastItem(const CastItem &item)
+bool MainWindow::openCastItem(const CastItem &item)
 {
-    // A start position still waiting belongs to the item this one replaces.
+    castOpening = true;
+    const QString refusal = openOutsideMedia(item.address, AddressSource::Cast);
+    castOpening = false;
+    if (!refusal.isEmpty()) {
+        // What plays goes on, and so do its reports.
+        if (castServer)
+            castServer->replyToCommandSender(castRefusedAddressReply(refusal));
+        return false;
+    }
+    // A start position still waiting belongs to the item this one replaces. The load itself
+    // waits for the next event-loop turn, so neither of these comes too late.
     delete castStartSeek.data();
     castPlaybackStarted = false;
-    castOpening = true;
-    openMedia(item.address);
-    castOpening = false;
-    videoWindow->setProperty("vt_tv_title",
-                             item.title.isEmpty() ? QVariant() : QVariant(item.title));
+    const QVariant title = item.title.isEmpty() ? QVariant() : QVariant(item.title);
+    videoWindow->setProperty("vt_tv_title", title);
+    // Until the load begins, the item that still plays may report its own title, which would
+    // take this one's place for good: it is set again once the load has begun.
+    disconnect(castTitleOnLoad);
+    castTitleOnLoad = connect(videoWindow, &MpvVideoWindow::statusChanged, this,
+                              [this, title](PlayerStatus status, const QString &) {
+                                  if (status != PlayerStatus::Opening)
+                                      return;
+                                  disconnect(castTitleOnLoad);
+                                  if (videoWindow)
+                                      videoWindow->setProperty("vt_tv_title", title);
+                              });
+    return true;
 }
 
 void MainWindow::forgetCastPlaylist()
 {
+    disconnect(castTitleOnLoad);
     castPlaylist = QJsonArray();
     castIndex = -1;
     delete castStartSeek.data();

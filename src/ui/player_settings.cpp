@@ -87,6 +87,16 @@ void setLastOpenDir(const QString &folder)
     write("player/lastOpenDir", folder);
 }
 
+QStringList castAllowedOrigins()
+{
+    QStringList origins;
+    for (const QString &origin : read("cast/allowedOrigins").toStringList()) {
+        if (!origin.trimmed().isEmpty())
+            origins.append(origin.trimmed());
+    }
+    return origins;
+}
+
 QByteArray windowGeometry()
 {
     return read("window/geometry").toByteArray();

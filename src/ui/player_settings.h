@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,10 @@ QString lastUrl();
 void setLastUrl(const QString &text);
 QString lastOpenDir();
 void setLastOpenDir(const QString &folder);
+
+// "cast/allowedOrigins": web origins ("https://host[:port]") whose pages may use the cast
+// server, besides the maker's own; default none.
+QStringList castAllowedOrigins();
 
 // "window/geometry": read only, never written by the player.
 QByteArray windowGeometry();

@@ -45,6 +45,9 @@ const Option kOptions[] = {
     {"target-colorspace-hint", "no"},
     {"osd-color", "1.0/1.0/0.0"},
     {"ytdl", "yes"},
+    // The default, said out loud: a playlist that came over the network may name only other
+    // network addresses, never a local file or one of the engine's own protocols.
+    {"load-unsafe-playlists", "no"},
 };
 
 } // namespace

@@ -6,12 +6,13 @@ set -euo pipefail
 player=$1 python=$2 source=$3
 work=$(mktemp -d)
 player_pid=""
+web_pid=""
 cleanup() {
   local rc=$?
-  if [ -n "$player_pid" ]; then
-    kill "$player_pid" 2>/dev/null || true
-    wait "$player_pid" 2>/dev/null || true
-  fi
+  for pid in $player_pid $web_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
   exit "$rc"
 }
@@ -22,7 +23,14 @@ for i in 0 1; do
     -filter_complex "color=c=red:s=160x180:r=30:d=20[a];color=c=0x00ff00:s=160x180:r=30:d=20[b];[a][b]hstack=inputs=2[v]" \
     -map "[v]" -c:v ffv1 -pix_fmt bgr0 -an "$work/clip$i.mkv"
 done
-port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() {
+  "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+port=$(free_port)
+# The phone sends web addresses (the player opens no local file for it): the clips are served.
+web_port=$(free_port)
+"$python" -m http.server "$web_port" --bind 127.0.0.1 --directory "$work" >"$work/web.log" 2>&1 &
+web_pid=$!
 
 export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export TANDEMVUE_CAST_PORT="$port" DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/tandemvue-e2e-bus"
@@ -33,8 +41,8 @@ player_pid=$!
 cat >"$work/session.json" <<JSON
 [
   {"send": {"action": "load", "startIndex": 0, "items": [
-     {"videoUrl": "$work/clip0.mkv", "title": "First clip"},
-     {"url": "$work/clip1.mkv", "title": "Second clip"}]}},
+     {"videoUrl": "http://127.0.0.1:$web_port/clip0.mkv", "title": "First clip"},
+     {"url": "http://127.0.0.1:$web_port/clip1.mkv", "title": "Second clip"}]}},
   {"expect": {"action": "progress", "title": "First clip", "state": "playing",
               "hasNext": true, "hasPrev": false}, "timeout": 30},
   {"send": {"action": "next"}},

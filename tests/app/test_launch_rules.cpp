@@ -53,26 +53,52 @@ private slots:
         QCOMPARE(deepLinkToUrl(argument), url);
     }
 
+    void launchArgument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("chosen");
+        // Run from inside a fresh folder, written "{dir}" here, where "clip é.mkv" exists.
+        const QString file = QString::fromUtf8("{dir}/clip é.mkv");
+        QTest::newRow("file before link")
+            << QStringList{"--nonsense", file, "corvalis:x.org/v"} << file;
+        QTest::newRow("link as given")
+            << QStringList{"missing.mkv", "{dir}", " corvalis:x.org/v ", file}
+            << "corvalis:x.org/v";
+        QTest::newRow("relative path made absolute")
+            << QStringList{QString::fromUtf8("clip é.mkv")} << file;
+        QTest::newRow("file URL") << QStringList{QString::fromUtf8("file://{dir}/clip%20é.mkv")}
+                                  << file;
+        QTest::newRow("file URL of a missing file")
+            << QStringList{"file:///nonexistent/a.mkv", "https://x.org/v"} << "https://x.org/v";
+        QTest::newRow("web address") << QStringList{"https://x.org/v?a=1"} << "https://x.org/v?a=1";
+        // Chosen, so that the running player can say why it does not open it.
+        QTest::newRow("engine protocol") << QStringList{"av://lavfi:sine"} << "av://lavfi:sine";
+        QTest::newRow("empty") << QStringList{"", "  "} << QString();
+        QTest::newRow("10,000 characters") << QStringList{QString(10000, 'a')} << QString();
+    }
     void launchArgument()
     {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        arguments.replaceInStrings("{dir}", dir.path());
+        chosen.replace("{dir}", dir.path());
+        const QString saved = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QFile(QString::fromUtf8("clip é.mkv")).open(QIODevice::WriteOnly);
+        const LaunchChoice choice = chooseLaunchArgument(QStringList{"tandemvue"} + arguments);
+        QDir::setCurrent(saved);
+        QCOMPARE(choice.startupMedia, chosen);
+        QCOMPARE(choice.handoffText, chosen);
+    }
+
+    void programPathIsNoArgument()
+    {
+        // The program path itself is never an argument, even though it is an existing file.
         QTemporaryDir dir;
         const QString file = dir.filePath("clip.mkv");
         QFile(file).open(QIODevice::WriteOnly);
-        const QString link = "corvalis:example.com/v";
-
-        LaunchChoice choice = chooseLaunchArgument({"tandemvue", "--nonsense", file, link});
-        QCOMPARE(choice.startupMedia, QFileInfo(file).absoluteFilePath());
-        QVERIFY(choice.handoffText.isEmpty());
-
-        choice = chooseLaunchArgument({"tandemvue", "missing.mkv", dir.path(), link, file});
-        QCOMPARE(choice.startupMedia, QString("https://example.com/v"));
-        QCOMPARE(choice.handoffText, QString("https://example.com/v"));
-
-        // The program path itself is never an argument, even though it is an existing file.
-        choice = chooseLaunchArgument({file});
-        QVERIFY(choice.startupMedia.isEmpty());
-        choice = chooseLaunchArgument({"tandemvue", ""});
-        QVERIFY(choice.startupMedia.isEmpty());
+        QVERIFY(chooseLaunchArgument({file}).startupMedia.isEmpty());
     }
 
     void handoffLines_data()

@@ -1,12 +1,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Real processes: a primary player under this test's X server, and second starts of the same
 // program or a raw socket peer talking to it.
@@ -65,10 +69,14 @@ class TestSingleInstance : public QObject {
     int handoffsLogged() const { return m_primaryLog.count("hand-off line received"); }
 
     // A second start of the program; returns its exit code, and how long it ran.
-    int secondStart(const QStringList &args, qint64 *elapsed = nullptr)
+    int secondStart(const QStringList &args, qint64 *elapsed = nullptr,
+                    const QString &workingFolder = QString(),
+                    const QProcessEnvironment &env = QProcessEnvironment())
     {
         QProcess second;
-        second.setProcessEnvironment(environment());
+        second.setProcessEnvironment(env.isEmpty() ? environment() : env);
+        if (!workingFolder.isEmpty())
+            second.setWorkingDirectory(workingFolder);
         QElapsedTimer clock;
         clock.start();
         second.start(m_player, args);
@@ -127,19 +135,150 @@ private slots:
         QTRY_COMPARE(lastOpened(), QString("https://example.com/v/1"));
     }
 
-    void secondStartWithFileOrNothingForwardsNothing()
+    void secondStartHandsEveryFormOver_data()
     {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("opened");
+        // In a fresh folder, written "{dir}" here, which is also the second start's working
+        // folder.
+        const QString clip = QString::fromUtf8("{dir}/a clip é.mkv");
+        QTest::newRow("relative path") << QString::fromUtf8("a clip é.mkv") << clip;
+        QTest::newRow("absolute path with spaces and accents") << clip << clip;
+        QTest::newRow("file URL") << QString::fromUtf8("file://{dir}/a%20clip%20%C3%A9.mkv")
+                                  << clip;
+        QTest::newRow("web address") << "https://example.com/watch?v=2"
+                                     << "https://example.com/watch?v=2";
+    }
+    void secondStartHandsEveryFormOver()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, opened);
         QTemporaryDir dir;
-        const QString file = dir.filePath("clip.mkv");
-        QFile(file).open(QIODevice::WriteOnly);
+        argument.replace("{dir}", dir.path());
+        opened.replace("{dir}", dir.path());
+        QFile(QDir(dir.path()).filePath(QString::fromUtf8("a clip é.mkv")))
+            .open(QIODevice::WriteOnly);
         const int before = handoffsLogged();
-        QCOMPARE(secondStart({file}), 0);
+        QCOMPARE(secondStart({argument}, nullptr, dir.path()), 0);
+        QTRY_COMPARE(handoffsLogged(), before + 1);
+        QTRY_COMPARE(lastOpened(), opened);
+    }
+
+    void secondStartWithNothingToOpenOnlyRaises()
+    {
+        const QString opened = lastOpened();
+        const int raises = int(m_primaryLog.count("another start without a text"));
+        const int before = handoffsLogged();
         QCOMPARE(secondStart({}), 0);
         QCOMPARE(secondStart({"not-a-file", "--flag"}), 0);
-        QTest::qWait(300);
+        QTRY_COMPARE(int(m_primaryLog.count("another start without a text")), raises + 2);
         QCOMPARE(handoffsLogged(), before);
-        QVERIFY(lastOpened() != file);
+        QCOMPARE(lastOpened(), opened);
         QCOMPARE(m_primary->state(), QProcess::Running);
+    }
+
+    void handedOverAddressesMeetTheRule_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("engine protocol") << "av://lavfi:sine";
+        // A web page may start the player with a link; the link may not open local files.
+        QTest::newRow("local file through a link") << "corvalis://file%3A%2F%2F%2Fetc%2Fhostname";
+        QTest::newRow("nested link") << "corvalis://corvalis%3A%2F%2Fav%3A%2F%2Flavfi%3Asine";
+    }
+    void handedOverAddressesMeetTheRule()
+    {
+        QFETCH(QString, argument);
+        const QString opened = lastOpened();
+        const int refusals = int(m_primaryLog.count("refused an outside address"));
+        QCOMPARE(secondStart({argument}), 0);
+        QTRY_COMPARE(int(m_primaryLog.count("refused an outside address")), refusals + 1);
+        QCOMPARE(lastOpened(), opened);
+    }
+
+    void tryingSpansTwoSeconds()
+    {
+        // The lock is held but nobody listens: a primary that is still starting, say.
+        QTemporaryDir runtime;
+        QLockFile lock(
+            QDir(runtime.path()).filePath("Veltrane_Tandemvue_Windows_Instance_v1.lock"));
+        QVERIFY(lock.tryLock(0));
+        QProcessEnvironment env = environment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        qint64 elapsed = 0;
+        QCOMPARE(secondStart({"https://example.com/late"}, &elapsed, QString(), env), 0);
+        QVERIFY2(elapsed >= 1900, qPrintable(QString::number(elapsed)));
+    }
+
+    // Without a runtime directory the player makes a folder of its own in the temporary
+    // directory, and refuses one that others could have prepared.
+    void privateFolderWithoutRuntimeDirectory_data()
+    {
+        QTest::addColumn<QString>("prepare");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("open to everyone") << "world-writable"
+                                          << "may be used by other users";
+        QTest::newRow("another user's") << "other-owner"
+                                        << "belongs to another user";
+        QTest::newRow("a link to a folder") << "link"
+                                            << "is not a folder";
+    }
+    void privateFolderWithoutRuntimeDirectory()
+    {
+        QFETCH(QString, prepare);
+        QFETCH(QString, message);
+        QTemporaryDir temp;
+        const QString folder =
+            QDir(temp.path()).filePath(QStringLiteral("tandemvue-runtime-%1").arg(getuid()));
+        if (prepare == "world-writable") {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+        } else if (prepare == "other-owner") {
+            if (getuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        } else {
+            const QString real = QDir(temp.path()).filePath("elsewhere");
+            QVERIFY(QDir().mkdir(real));
+            QVERIFY(QFile::link(real, folder));
+        }
+        QProcessEnvironment env = environment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", temp.path());
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.start(m_player, {"https://example.com/v"});
+        QVERIFY(player.waitForFinished(15000));
+        QCOMPARE(player.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(player.readAllStandardError());
+        QVERIFY2(said.contains(folder + " " + message), qPrintable(said));
+        // Nothing was put into it.
+        QVERIFY(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
+    void privateFolderIsMadeForTheUser()
+    {
+        QTemporaryDir temp;
+        QProcessEnvironment env = environment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", temp.path());
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.start(m_player, {});
+        const QString folder =
+            QDir(temp.path()).filePath(QStringLiteral("tandemvue-runtime-%1").arg(getuid()));
+        const QString socket = QDir(folder).filePath("Veltrane_Tandemvue_Windows_Instance_v1");
+        const bool listening = QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 15000);
+        const QFileInfo info(folder);
+        player.terminate();
+        if (!player.waitForFinished(5000)) {
+            player.kill();
+            player.waitForFinished();
+        }
+        QVERIFY(listening);
+        QCOMPARE(info.ownerId(), getuid());
+        QCOMPARE(int(info.permissions() & 0x0077), 0);
     }
 
     void rawPeers_data()

@@ -67,7 +67,11 @@ def check_message(text, greeted):
     elif not greeted:
         problems.append("first message is not the greeting")
     if action == "error":
-        if set(message) != {"action", "error"} or message.get("error") not in ERROR_CODES:
+        if message.get("error") == "refused_address":
+            if (set(message) != {"action", "error", "message"}
+                    or not str(message.get("message")).startswith("Refused address: ")):
+                problems.append("malformed refused_address reply")
+        elif set(message) != {"action", "error"} or message.get("error") not in ERROR_CODES:
             problems.append("malformed error reply")
     elif action == "progress":
         problems += check_progress(message)

@@ -127,6 +127,32 @@ int EmulatedUsb::discarded() const
     return m_discardCount;
 }
 
+int EmulatedUsb::requestsOf(int bus, std::initializer_list<unsigned long> requests) const
+{
+    char node[64];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03d/001", bus);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(std::count_if(m_requests.cbegin(), m_requests.cend(), [&](const auto &request) {
+        return request.first == node &&
+               std::find(requests.begin(), requests.end(), request.second) != requests.end();
+    }));
+}
+
+int EmulatedUsb::opensOf(int bus) const
+{
+    return requestsOf(bus, {USBDEVFS_GET_CAPABILITIES});
+}
+
+int EmulatedUsb::claimsOf(int bus) const
+{
+    return requestsOf(bus, {USBDEVFS_CLAIMINTERFACE, USBDEVFS_DISCONNECT_CLAIM});
+}
+
+int EmulatedUsb::driverDetachesOf(int bus) const
+{
+    return requestsOf(bus, {USBDEVFS_IOCTL, USBDEVFS_DISCONNECT_CLAIM});
+}
+
 int EmulatedUsb::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self)
 {
     return static_cast<EmulatedUsb *>(self)->handle(client) ? TRUE : FALSE;
@@ -135,6 +161,11 @@ int EmulatedUsb::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, void 
 bool EmulatedUsb::handle(UMockdevIoctlClient *client)
 {
     const unsigned long request = umockdev_ioctl_client_get_request(client);
+    if (request != USBDEVFS_REAPURBNDELAY && request != USBDEVFS_REAPURB) {
+        const char *node = umockdev_ioctl_client_get_devnode(client);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.emplace_back(node ? node : "", request);
+    }
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     std::unique_lock<std::mutex> lock(m_mutex);
     switch (request) {

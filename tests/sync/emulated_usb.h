@@ -4,8 +4,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
@@ -35,6 +37,11 @@ public:
     int outCount() const;
     bool waitForOut(int count, std::chrono::milliseconds timeout) const;
     int discarded() const;
+    // How often libusb opened the device on bus N (its first request on every open), claimed
+    // one of its interfaces, or asked to detach a kernel driver from it.
+    int opensOf(int bus) const;
+    int claimsOf(int bus) const;
+    int driverDetachesOf(int bus) const;
 
 private:
     static int onIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
@@ -50,4 +57,6 @@ private:
     std::deque<UMockdevIoctlData *> m_discarded; // cancelled, to reap with -ENOENT
     std::vector<std::vector<std::uint8_t>> m_out;
     int m_discardCount = 0;
+    std::vector<std::pair<std::string, unsigned long>> m_requests; // device node, request
+    int requestsOf(int bus, std::initializer_list<unsigned long> requests) const;
 };

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <libusb.h>
 
 #include <memory>
 
@@ -35,6 +36,7 @@ private slots:
     void packetsArriveByteExact();
     void monitorThreadSendsThroughLibusb();
     void deviceWithoutBulkInDoesNotOpen();
+    void otherVendorDeviceListedFirstIsLeftAlone();
     void stalledDeviceTimesOutAndRecovers();
     void plugAndUnplug();
 
@@ -126,6 +128,42 @@ void TestLibusbDongle::deviceWithoutBulkInDoesNotOpen()
     m_usb->remove(2);
 }
 
+void TestLibusbDongle::otherVendorDeviceListedFirstIsLeftAlone()
+{
+    // A Wi-Fi stick with a vendor-specific interface of its own, newer than the dongle.
+    QVERIFY(m_usb->add(4, 0x0bda, 0x8179));
+    libusb_context *context = nullptr;
+    QCOMPARE(libusb_init(&context), 0);
+    libusb_device **list = nullptr;
+    const ssize_t count = libusb_get_device_list(context, &list);
+    int wifiAt = -1, dongleAt = -1;
+    for (ssize_t i = 0; i < count; ++i) {
+        if (libusb_get_bus_number(list[i]) == 4)
+            wifiAt = int(i);
+        if (libusb_get_bus_number(list[i]) == 1)
+            dongleAt = int(i);
+    }
+    libusb_free_device_list(list, 1);
+    libusb_exit(context);
+    QVERIFY(wifiAt >= 0 && dongleAt >= 0);
+    // The case that matters: a scan that took the first vendor interface would take the stick.
+    QVERIFY2(wifiAt < dongleAt, "the other device is not listed first");
+
+    const int opensBefore = m_usb->opensOf(1);
+    LibusbDongleBackend backend;
+    const std::string path = backend.findWinUsbPath();
+    QCOMPARE(QString::fromStdString(path), QString::fromStdString(kDongle));
+    QVERIFY(backend.openWinUsb(path));
+    QVERIFY(m_usb->opensOf(1) > opensBefore);
+    // Asked for the stick by name, the backend refuses it too.
+    QVERIFY(!backend.openWinUsb("usb:4:1:vid_0bda&pid_8179:if0"));
+    QCOMPARE(m_usb->opensOf(4), 0);
+    QCOMPARE(m_usb->claimsOf(4), 0);
+    QCOMPARE(m_usb->driverDetachesOf(4), 0);
+    backend.closeWinUsb();
+    m_usb->remove(4);
+}
+
 void TestLibusbDongle::stalledDeviceTimesOutAndRecovers()
 {
     LibusbDongleBackend backend;
@@ -176,10 +214,10 @@ void TestLibusbDongle::plugAndUnplug()
     QCOMPARE(stereoMode, 1);
     QVERIFY(sync.syncEnabled());
 
-    // Another vendor's device arrives: "not plugged", but the dongle link stays open.
+    // Another vendor's device arrives: no notice at all, and the dongle link stays open.
     QVERIFY(m_usb->add(3, 0x046d, 0xc52b));
-    QVERIFY(plugged.wait(3000));
-    QCOMPARE(plugged.last().at(0).toBool(), false);
+    QVERIFY(!plugged.wait(1500));
+    QCOMPARE(m_usb->opensOf(3), 0);
     QVERIFY(backend->isReady());
     const SyncPacket packet = makeSyncPacket(1, 0);
     QVERIFY(backend->writeSync(packet.data(), kSyncPacketSize, 2));

@@ -6,7 +6,9 @@
 #include "corvalis_mdns.h"
 #include "generated_clip.h"
 #include "gl_test_format.h"
+#include "local_http_server.h"
 #include "main_window.h"
+#include "media_address.h"
 #include "mpv_video_window.h"
 #include "overlay_message.h"
 #include "settings_home.h"
@@ -103,6 +105,25 @@ public:
         return found;
     }
 
+    // The next error reply from now on; an empty object after the time.
+    QJsonObject nextError()
+    {
+        QJsonObject found;
+        (void)QTest::qWaitFor(
+            [&] {
+                while (m_seen < received.size()) {
+                    const QJsonObject message = received.at(m_seen++);
+                    if (message.value("action") == "error") {
+                        found = message;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+        return found;
+    }
+
     void skipAll() { m_seen = int(received.size()); }
 
 private:
@@ -139,6 +160,7 @@ private slots:
     void castButtonFollowsConnections();
     void castButtonOpensTheInformation();
     void busyPortLeavesCastingOff();
+    void webPagesOfTheSettingAreServed();
 
     void noReportBeforePlaybackStarts();
     void pausedBeforeStartSendsNothing();
@@ -146,6 +168,7 @@ private slots:
     void loadThatAddressesNothing();
     void nextAndPrevAtBothEnds();
     void itemWithoutAddress();
+    void refusedItemsLeavePlaybackAlone();
     void closePlayerEndsReports();
     void transportCommandsReport();
     void handOpenedFileEndsPlaylist();
@@ -165,7 +188,11 @@ private:
     QString overlayText() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The clips as files, and as the addresses the phone sends: served over HTTP, since the
+    // player opens no local file for the phone.
+    QString m_file[3];
     QString m_clip[3];
+    std::unique_ptr<LocalHttpServer> m_web[3];
     std::unique_ptr<MpvVideoWindow> m_video;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<Phone> m_phone;
@@ -179,11 +206,16 @@ void TstCastDispatch::initTestCase()
     QVERIFY(m_dir->isValid());
     const char *colours[][2] = {{"red", "0x00ff00"}, {"blue", "yellow"}, {"white", "black"}};
     for (int i = 0; i < 3; ++i) {
-        m_clip[i] = m_dir->filePath(QStringLiteral("cast %1.mkv").arg(QChar('a' + i)));
+        m_file[i] = m_dir->filePath(QStringLiteral("cast %1.mkv").arg(QChar('a' + i)));
         QString error;
         // Long enough that no clip ends during a test.
-        QVERIFY2(makeClip(m_clip[i], sideBySideGraph(colours[i][0], colours[i][1], 30.0), &error),
+        QVERIFY2(makeClip(m_file[i], sideBySideGraph(colours[i][0], colours[i][1], 30.0), &error),
                  qPrintable(error));
+        QFile file(m_file[i]);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_web[i] = std::make_unique<LocalHttpServer>(file.readAll());
+        QVERIFY(m_web[i]->start());
+        m_clip[i] = m_web[i]->url(QStringLiteral("cast-%1.mkv").arg(QChar('a' + i)));
     }
 
     m_video = std::make_unique<MpvVideoWindow>();
@@ -194,6 +226,8 @@ void TstCastDispatch::initTestCase()
 void TstCastDispatch::cleanupTestCase()
 {
     m_video.reset();
+    for (auto &web : m_web)
+        web.reset();
 }
 
 void TstCastDispatch::init()
@@ -352,6 +386,32 @@ void TstCastDispatch::busyPortLeavesCastingOff()
 }
 
 // ---- The report latch -------------------------------------------------------------------------
+
+// The server is the control window's: web pages of the maker's origin and of the setting may
+// use it, other pages may not; the phone, which sends no web origin, always may.
+void TstCastDispatch::webPagesOfTheSettingAreServed()
+{
+    m_phone.reset();
+    m_window.reset();
+    QSettings().setValue("cast/allowedOrigins",
+                         QStringList{"https://remote.example", " http://10.0.0.5:8080 "});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Avahi"));
+    QTest::ignoreMessage(QtWarningMsg, "Failed to register mDNS service");
+    m_window = std::make_unique<MainWindow>(m_video.get());
+    QSettings().remove("cast/allowedOrigins");
+    auto *server = m_window->findChild<TvWebSocketServer *>();
+    QVERIFY(server && server->isListening());
+
+    QProcess peer;
+    peer.start(qEnvironmentVariable("TV_PYTHON", "python3"),
+               {qEnvironmentVariable("TANDEMVUE_SOURCE_DIR") + "/tests/cast/door_peer.py",
+                "origins", QString::number(server->listeningPort()), "https://remote.example",
+                "http://10.0.0.5:8080", QStringLiteral(TANDEMVUE_WEB_ORIGIN),
+                "https://evil.example", "-"});
+    QVERIFY(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(QString::fromUtf8(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             QStringList({"served", "served", "served", "refused 403", "served"}));
+}
 
 void TstCastDispatch::noReportBeforePlaybackStarts()
 {
@@ -548,6 +608,55 @@ void TstCastDispatch::itemWithoutAddress()
                  .isEmpty());
 }
 
+// The phone may send only web and streaming addresses: one that reaches for the engine's own
+// protocols, or for a local file, is answered with the reason and changes nothing.
+void TstCastDispatch::refusedItemsLeavePlaybackAlone()
+{
+    loadAndWaitForPlay(
+        {item("videoUrl", m_clip[0], "Clip A"), item("videoUrl", m_clip[1], "Clip B")}, 0,
+        "Clip A");
+    progressTick()->stop();
+    m_phone->skipAll();
+
+    // The title of what plays comes a moment after it opened, and would replace the refusal.
+    QTRY_COMPARE(c.statusLabel->text(), QString("Clip A"));
+    const QString written = m_dir->filePath("written-by-the-engine");
+    const QString unsafe = "av://lavfi:sine,ametadata=mode=print:file=" + written;
+    m_phone->send("load", {{"items", QJsonArray{item("videoUrl", unsafe, "Trap"),
+                                                item("videoUrl", m_clip[2], "Clip C")}}});
+    const QString refusal = "Refused address: " + unsafe.left(40) + QChar(0x2026);
+    QCOMPARE(
+        m_phone->nextError(),
+        QJsonObject({{"action", "error"}, {"error", "refused_address"}, {"message", refusal}}));
+    QCOMPARE(c.statusLabel->text(), refusal);
+    m_phone->send("get_status");
+    QList<QJsonObject> reports = m_phone->reportsUpToNow();
+    QCOMPARE(reports.size(), 1);
+    // The old playlist, at its old place.
+    QCOMPARE(reports[0].value("title").toString(), QString("Clip A"));
+    QCOMPARE(reports[0].value("hasNext").toBool(), true);
+    QCOMPARE(c.urlEdit->text(), m_clip[0]);
+    QCOMPARE(QSettings().value("player/lastUrl").toString(), m_clip[0]);
+    QCOMPARE(m_video->property("vt_last_input").toString(), m_clip[0]);
+
+    // A local file from the phone, reached by a step: the index stays where it was.
+    progressTick()->start();
+    loadAndWaitForPlay({item("videoUrl", m_clip[0], "Clip A"), item("url", m_file[1], "Local B")},
+                       0, "Clip A");
+    progressTick()->stop();
+    m_phone->skipAll();
+    m_phone->send("next");
+    QCOMPARE(m_phone->nextError().value("message").toString(),
+             "Refused address: " + shortenedAddress(m_file[1]));
+    m_phone->send("get_status");
+    reports = m_phone->reportsUpToNow();
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].value("hasNext").toBool(), true);
+    QCOMPARE(reports[0].value("hasPrev").toBool(), false);
+    QCOMPARE(c.urlEdit->text(), m_clip[0]);
+    QVERIFY(!QFileInfo::exists(written));
+}
+
 void TstCastDispatch::closePlayerEndsReports()
 {
     loadAndWaitForPlay(
@@ -633,7 +742,7 @@ void TstCastDispatch::handOpenedFileEndsPlaylist()
                         item("videoUrl", m_clip[1], "Clip B"),
                         item("videoUrl", m_clip[2], "Clip C")},
                        1, "Clip B");
-    QGuiApplication::clipboard()->setText(m_clip[2]);
+    QGuiApplication::clipboard()->setText(m_file[2]);
     QTest::mouseClick(c.pasteBtn, Qt::LeftButton);
     const QJsonObject report = m_phone->waitForReport([](const QJsonObject &r) {
         return r.value("title") == "cast c.mkv" && r.value("duration").toInteger() > 0;
@@ -648,7 +757,7 @@ void TstCastDispatch::handOpenedFileEndsPlaylist()
     const QList<QJsonObject> reports = m_phone->reportsUpToNow();
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports[0].value("title").toString(), QString("cast c.mkv"));
-    QCOMPARE(c.urlEdit->text(), m_clip[2]);
+    QCOMPARE(c.urlEdit->text(), m_file[2]);
 }
 
 // The Python phone stand-in, which checks every message it receives against the wire format,
@@ -692,7 +801,7 @@ void TstCastDispatch::phoneStandInPlaysThrough()
     phone.start(python,
                 {qEnvironmentVariable("TANDEMVUE_SOURCE_DIR") + "/tests/cast/phone.py", "--port",
                  QString::number(m_window->findChild<TvWebSocketServer *>()->listeningPort()),
-                 "--quiet", "--script", file.fileName()});
+                 "--script", file.fileName()});
     QVERIFY(phone.waitForStarted(5000));
     // The player lives on this thread: its event loop keeps turning while the phone runs.
     const bool finished =
@@ -702,7 +811,7 @@ void TstCastDispatch::phoneStandInPlaysThrough()
     phone.waitForFinished(5000);
     const QString output = QString::fromUtf8(phone.readAll());
     QVERIFY2(finished && phone.exitStatus() == QProcess::NormalExit && phone.exitCode() == 0,
-             qPrintable(output));
+             qPrintable(output + "\nstatus line: " + c.statusLabel->text()));
     QVERIFY2(output.contains(" 0 problems"), qPrintable(output));
     QCOMPARE(c.cb3dMode->currentIndex(), 3);
     QCOMPARE(c.urlEdit->text(), QString());

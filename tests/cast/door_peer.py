@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Clients that test the cast server's doors; each mode prints one result line per case.
+
+    origins PORT ORIGIN...   one connection per origin ("-" sends no Origin header):
+                             "served" after the greeting, "refused STATUS" for an HTTP refusal,
+                             "closed CODE" when the upgrade was closed at once
+    crowd PORT COUNT         COUNT connections at once, all held open until every one has an
+                             answer: "served N", "closed_1013 N", "other N"
+    silent PORT              a TCP connection that never sends a handshake: "dropped SECONDS"
+                             when the server closes it, "kept" after 30 s
+    nonreader PORT           a client with a tiny receive buffer that reads nothing until a line
+                             arrives on stdin, then reads everything: "close CODE"
+Needs Debian's python3-websockets (10.x, asyncio API).
+"""
+
+import asyncio
+import socket
+import sys
+import time
+
+import websockets
+
+
+def uri(port):
+    return "ws://127.0.0.1:%d" % port
+
+
+async def one_origin(port, origin):
+    try:
+        async with websockets.connect(uri(port), origin=None if origin == "-" else origin,
+                                      open_timeout=10) as ws:
+            try:
+                await asyncio.wait_for(ws.recv(), 10)
+                return "served"
+            except websockets.ConnectionClosed as closed:
+                return "closed %d" % closed.code
+    except websockets.InvalidStatusCode as refused:
+        return "refused %d" % refused.status_code
+
+
+async def crowd(port, count):
+    answers = []
+    everyone = asyncio.Event()
+    connections = []
+
+    async def client():
+        ws = await websockets.connect(uri(port), open_timeout=20)
+        connections.append(ws)
+        try:
+            await asyncio.wait_for(ws.recv(), 20)
+            answers.append("served")
+        except websockets.ConnectionClosed as closed:
+            answers.append("closed_%d" % closed.code)
+        except asyncio.TimeoutError:
+            answers.append("other")
+        if len(answers) == count:
+            everyone.set()
+        await everyone.wait()
+
+    results = await asyncio.gather(*(client() for _ in range(count)), return_exceptions=True)
+    answers += ["other" for r in results if isinstance(r, Exception)]
+    for ws in connections:
+        await ws.close()
+    for kind in ("served", "closed_1013", "other"):
+        print("%s %d" % (kind, answers.count(kind)), flush=True)
+
+
+def silent(port):
+    started = time.monotonic()
+    with socket.create_connection(("127.0.0.1", port)) as s:
+        s.settimeout(30)
+        try:
+            data = s.recv(1)
+        except (socket.timeout, ConnectionResetError):
+            data = None
+    if data is None:
+        print("kept", flush=True)
+    else:
+        print("dropped %.1f" % (time.monotonic() - started), flush=True)
+
+
+async def nonreader(port):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.connect(("127.0.0.1", port))
+    ws = await websockets.connect(uri(port), sock=s, max_queue=1, read_limit=4096,
+                                  max_size=None, ping_interval=None)
+    print("connected", flush=True)
+    loop = asyncio.get_running_loop()
+    await loop.run_in_executor(None, sys.stdin.readline)
+    try:
+        while True:
+            await asyncio.wait_for(ws.recv(), 20)
+    except websockets.ConnectionClosed as closed:
+        print("close %d" % closed.code, flush=True)
+    except asyncio.TimeoutError:
+        print("close none", flush=True)
+
+
+def main():
+    mode, port = sys.argv[1], int(sys.argv[2])
+    if mode == "origins":
+        for origin in sys.argv[3:]:
+            print(asyncio.run(one_origin(port, origin)), flush=True)
+    elif mode == "crowd":
+        asyncio.run(crowd(port, int(sys.argv[3])))
+    elif mode == "silent":
+        silent(port)
+    elif mode == "nonreader":
+        asyncio.run(nonreader(port))
+    else:
+        sys.exit("unknown mode %s" % mode)
+
+
+if __name__ == "__main__":
+    main()

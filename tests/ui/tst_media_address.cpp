@@ -1,0 +1,173 @@
+#include "media_address.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AddressSource)
+
+namespace {
+
+// Which sources an address passes: a deep link, a cast item, a hand-off, the command line.
+struct Passes {
+    bool link, cast, handOff, commandLine;
+};
+constexpr Passes kEverywhere{true, true, true, true};
+constexpr Passes kNowhere{false, false, false, false};
+constexpr Passes kLocalStartsOnly{false, false, true, true};
+
+} // namespace
+Q_DECLARE_METATYPE(Passes)
+
+// The one rule for addresses from outside the user's own hands, through each source.
+class TstMediaAddress : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_file;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = m_dir.filePath(QString::fromUtf8("a clip é.mkv"));
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    void rule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<Passes>("passes");
+        QTest::addColumn<QString>("opened");
+
+        const QString file = m_file;
+        const QString fileUrl = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+        QTest::newRow("https") << "https://example.com/v?id=1" << kEverywhere
+                               << "https://example.com/v?id=1";
+        QTest::newRow("http with port")
+            << "http://127.0.0.1:8080/a.mkv" << kEverywhere << "http://127.0.0.1:8080/a.mkv";
+        QTest::newRow("mixed-case scheme")
+            << "HtTpS://example.com/v" << kEverywhere << "https://example.com/v";
+        QTest::newRow("leading and trailing blanks")
+            << "   \thttps://example.com/v  " << kEverywhere << "https://example.com/v";
+        QTest::newRow("rtsp") << "rtsp://cam.local/stream" << kEverywhere
+                              << "rtsp://cam.local/stream";
+        QTest::newRow("rtsps") << "RTSPS://cam.local/s" << kEverywhere << "rtsps://cam.local/s";
+        QTest::newRow("rtmp") << "rtmp://live.example/app/key" << kEverywhere
+                              << "rtmp://live.example/app/key";
+        QTest::newRow("rtmps") << "rtmps://live.example/app" << kEverywhere
+                               << "rtmps://live.example/app";
+
+        const char *engineOwn[] = {
+            "av://lavfi:sine,ametadata=mode=print:file=/tmp/x",
+            "lavfi://sine",
+            "edl://%10%/etc/passwd",
+            "memory://text",
+            "fd://0",
+            "fdclose://3",
+            "null://",
+            "mf:///tmp/*.png",
+            "hex://41414141",
+            "slice@0-10@://file:///etc/passwd",
+            "appending:///tmp/a",
+            "dvb://1",
+            "dvd://",
+            "bd://",
+            "cdda://",
+            "ytdl://example.com/v",
+            "smb://share/a.mkv",
+            "ftp://example.com/a.mkv",
+            "corvalis://example.com/v",
+        };
+        for (const char *address : engineOwn)
+            QTest::newRow(address) << QString::fromLatin1(address) << kNowhere << QString();
+
+        QTest::newRow("scheme without slashes") << "http:av://lavfi:sine" << kNowhere << QString();
+        QTest::newRow("no host") << "https:///path" << kNowhere << QString();
+        QTest::newRow("nested link")
+            << "corvalis://corvalis://av://lavfi:sine" << kNowhere << QString();
+        QTest::newRow("still percent-encoded scheme")
+            << "av%3A%2F%2Flavfi%3Asine" << kNowhere << QString();
+        QTest::newRow("line feed inside")
+            << "https://example.com/\nav://lavfi:x" << kNowhere << QString();
+        QTest::newRow("NUL inside")
+            << QString("https://example.com/a") + QChar(0) + "b" << kNowhere << QString();
+        QTest::newRow("right-to-left override")
+            << QString("https://example.com/") + QChar(0x202E) + "vkm.exe" << kNowhere << QString();
+        QTest::newRow("100,000 characters")
+            << "https://example.com/" + QString(100000, 'a') << kNowhere << QString();
+        QTest::newRow("longest allowed")
+            << "https://example.com/" + QString(maxOutsideAddressLength - 20, 'a') << kEverywhere
+            << "https://example.com/" + QString(maxOutsideAddressLength - 20, 'a');
+        QTest::newRow("empty") << "   " << kNowhere << QString();
+
+        QTest::newRow("local path") << file << kLocalStartsOnly << file;
+        QTest::newRow("file URL") << fileUrl << kLocalStartsOnly << file;
+        QTest::newRow("file URL with localhost")
+            << "file://localhost" + QString::fromLatin1(QUrl::toPercentEncoding(file, "/"))
+            << kLocalStartsOnly << file;
+        QTest::newRow("file URL of another host")
+            << "file://server" + QString::fromLatin1(QUrl::toPercentEncoding(file, "/")) << kNowhere
+            << QString();
+        QTest::newRow("missing file") << m_dir.filePath("missing.mkv") << kNowhere << QString();
+        QTest::newRow("folder") << m_dir.path() << kNowhere << QString();
+        QTest::newRow("device") << "/dev/zero" << kNowhere << QString();
+        QTest::newRow("relative path") << "a clip.mkv" << kNowhere << QString();
+        QTest::newRow("stdin") << "-" << kNowhere << QString();
+    }
+
+    void rule()
+    {
+        QFETCH(QString, address);
+        QFETCH(Passes, passes);
+        QFETCH(QString, opened);
+        const std::pair<AddressSource, bool> sources[] = {
+            {AddressSource::DeepLink, passes.link},
+            {AddressSource::Cast, passes.cast},
+            {AddressSource::HandOff, passes.handOff},
+            {AddressSource::CommandLine, passes.commandLine},
+        };
+        for (const auto &[source, allowed] : sources) {
+            const AddressCheck check = checkOutsideAddress(address, source);
+            QCOMPARE(check.allowed, allowed);
+            QCOMPARE(check.address, allowed ? opened : QString());
+            if (allowed)
+                QVERIFY(check.refusal.isEmpty());
+            else
+                QCOMPARE(check.refusal, "Refused address: " + shortenedAddress(address.trimmed()));
+        }
+    }
+
+    void shortened_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short stays") << "av://lavfi:sine"
+                                     << "av://lavfi:sine";
+        QTest::newRow("long is cut")
+            << "av://" + QString(100, 'x') << "av://" + QString(35, 'x') + QChar(0x2026);
+        QTest::newRow("exactly forty") << QString(40, 'y') << QString(40, 'y');
+        QTest::newRow("control characters shown")
+            << "a\nb\tc" << QString("a") + QChar(0xFFFD) + "b" + QChar(0xFFFD) + "c";
+        const QString astral = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // one character, two halves
+        QString many;
+        for (int i = 0; i < 41; ++i)
+            many += astral;
+        QString forty;
+        for (int i = 0; i < 40; ++i)
+            forty += astral;
+        QTest::newRow("never splits a character") << many << forty + QChar(0x2026);
+    }
+    void shortened()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QCOMPARE(shortenedAddress(address), shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMediaAddress)
+#include "tst_media_address.moc"
