@@ -20,6 +20,10 @@ PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWin
         return PairKeyAction::TogglePause;
     case Qt::Key_Escape:
         return videoFullScreen ? PairKeyAction::LeaveFullScreen : PairKeyAction::None;
+    case Qt::Key_F:
+        return PairKeyAction::ToggleFullScreen;
+    case Qt::Key_M:
+        return PairKeyAction::ToggleMute;
     default:
         return PairKeyAction::None;
     }

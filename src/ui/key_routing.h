@@ -13,6 +13,8 @@ enum class PairKeyAction {
     VolumeDown,
     TogglePause,
     LeaveFullScreen,
+    ToggleFullScreen,
+    ToggleMute,
 };
 
 // Keys the control window's filter takes from either window. Nothing while a line edit has the

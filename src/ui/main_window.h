@@ -10,8 +10,10 @@
 #include <QPoint>
 #include <QPointer>
 
+class ControlInputGuard;
 class CorvalisMdns;
 class MpvVideoWindow;
+class PlayerVolume;
 class StreamReloadRestore;
 class TvWebSocketServer;
 struct CastItem;
@@ -56,7 +58,7 @@ private:
     void onQualityChanged(int index);
     void reloadStreamForQuality();
     void onPlayerStatusChanged(PlayerStatus status, const QString &text);
-    void updateVolumeIcon(int volume);
+    void resetProgressDisplay();
     void onUrlEditingFinished();
     void onUrlReturnPressed();
     void pasteFromClipboard();
@@ -69,6 +71,7 @@ private:
     bool handlePairKey(QKeyEvent *event);
     void performKeyAction(PairKeyAction action);
     void stepSeek(double seconds);
+    void seekRelative(double seconds);
     void stepVolume(int delta);
     void refreshTick();
 
@@ -84,7 +87,7 @@ private:
     void forgetCastPlaylist();
     void setCastMode3D(int mode);
     void setCastBaseAdvance(int advance);
-    void setCastVolume(int volume);
+    void setCastVolume(int level);
     void closeCastPlayer();
     // The cast part of the 500 ms progress tick: sets the report latch once the media plays,
     // then reports while it is set.
@@ -112,4 +115,9 @@ private:
     // cancels a pending stop.
     QTimer *spinnerStopTimer = nullptr;
     QPointer<StreamReloadRestore> pendingRestore;
+
+    // The chosen level, mute and their announcements.
+    PlayerVolume *volume = nullptr;
+    // Keeps clicks on controls from taking the keys; the wheel over them sets the volume.
+    ControlInputGuard *inputGuard = nullptr;
 };

@@ -525,7 +525,12 @@ void MpvVideoWindow::showBaseAdvanceMessage(int value)
 
 void MpvVideoWindow::showVolumeMessage(int volume)
 {
-    showOverlay(QStringLiteral("Volume: %1%").arg(volume));
+    showOverlay(QStringLiteral("Volume: %1").arg(volume));
+}
+
+void MpvVideoWindow::showMessage(const QString &text)
+{
+    showOverlay(text);
 }
 
 // ---- Rate title ---------------------------------------------------------------------------

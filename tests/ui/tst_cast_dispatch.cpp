@@ -796,7 +796,7 @@ void TstCastDispatch::volumeAtBothEnds()
     c.volumeSlider->setValue(start);
     m_video->showVolumeMessage(-1);
     m_phone->send(qPrintable(action));
-    QTRY_COMPARE_WITH_TIMEOUT(overlayText(), QString("Volume: %1%").arg(expected), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(overlayText(), QString("Volume: %1").arg(expected), 5000);
     QCOMPARE(c.volumeSlider->value(), expected);
     // The slider's own handling follows with the picture.
     QCOMPARE(c.volumeIcon->pixmap().toImage(),
