@@ -5,9 +5,11 @@
 #include "control_input_guard.h"
 #include "dongle_notice.h"
 #include "dongle_plug_rule.h"
+#include "full_screen_controls.h"
 #include "icon_resources.h"
 #include "media_input.h"
 #include "mpv_video_window.h"
+#include "pair_follower.h"
 #include "player_settings.h"
 #include "player_volume.h"
 #include "plug_dongle_prompt.h"
@@ -115,7 +117,15 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         restoreGeometry(geometry);
     // Later than the first placement made by whoever shows the pair, which this one replaces.
     const StoredWindowPositions stored{PlayerSettings::uiPos(), PlayerSettings::videoPos()};
-    QTimer::singleShot(10, this, [this, stored] { placeWindows(this, videoWindow, stored); });
+    if (videoWindow) {
+        pairFollower = new PairFollower(this, videoWindow);
+        fullScreenControls = new FullScreenControls(this, videoWindow);
+    }
+    QTimer::singleShot(10, this, [this, stored] {
+        placeWindows(this, videoWindow, stored);
+        if (pairFollower)
+            pairFollower->start();
+    });
 
     restoreChoices();
     updatePlayPauseIcon();
@@ -390,6 +400,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui.statusLabel &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         reapplyStatusText(ui.statusLabel);
+    if (watched == ui.dragBtn && pairFollower && event->type() == QEvent::MouseButtonPress)
+        pairFollower->useDockedRelation();
     if (watched == ui.dragBtn &&
         handleDragHandleEvent(this, ui.dragBtn, videoWindow, event, dragOffset))
         return true;
@@ -550,6 +562,7 @@ void MainWindow::toggleFullScreen()
     if (!videoWindow)
         return;
     if (videoWindow->windowStates().testFlag(Qt::WindowFullScreen)) {
+        fullScreenControls->leave();
         videoWindow->showNormal();
         show();
         raise();
@@ -558,6 +571,7 @@ void MainWindow::toggleFullScreen()
     } else {
         videoWindow->showFullScreen();
         hide();
+        fullScreenControls->enter();
     }
 }
 

@@ -12,6 +12,8 @@
 
 class ControlInputGuard;
 class CorvalisMdns;
+class FullScreenControls;
+class PairFollower;
 class MpvVideoWindow;
 class PlayerVolume;
 class StreamReloadRestore;
@@ -120,4 +122,8 @@ private:
     PlayerVolume *volume = nullptr;
     // Keeps clicks on controls from taking the keys; the wheel over them sets the volume.
     ControlInputGuard *inputGuard = nullptr;
+    // Moves and resizes of either window by the window manager carry the other along.
+    PairFollower *pairFollower = nullptr;
+    // The control window over the full-screen picture while the pointer moves.
+    FullScreenControls *fullScreenControls = nullptr;
 };
