@@ -23,6 +23,8 @@ FullScreenControls::FullScreenControls(QWidget *control, QWindow *video)
     if (!video)
         return;
     video->installEventFilter(this);
+    if (control)
+        control->installEventFilter(this);
     connect(video, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
         // Taken out of full screen by someone else (the window manager): the pair returns.
         if (m_active && state != Qt::WindowFullScreen) {
@@ -65,6 +67,17 @@ void FullScreenControls::leave()
 
 bool FullScreenControls::eventFilter(QObject *watched, QEvent *event)
 {
+    // A window manager may choose a place of its own when it maps a window (openbox centres a
+    // transient window over its parent): put it back, a few times at most, so that one that
+    // insists cannot start a loop.
+    if (m_active && watched == m_control && event->type() == QEvent::Move &&
+        m_control->isVisible() && m_control->pos() != m_place && m_replacements < 3) {
+        ++m_replacements;
+        QTimer::singleShot(0, this, [this] {
+            if (m_active && m_control && m_control->isVisible())
+                m_control->move(m_place);
+        });
+    }
     if (m_active && watched == m_video && event->type() == QEvent::MouseMove) {
         // Some systems repeat the last position when a window appears or restacks: only a real
         // movement counts.
@@ -83,8 +96,10 @@ void FullScreenControls::reveal()
     const QRect screen = m_video->geometry();
     const int x = screen.x() + (screen.width() - m_control->width()) / 2;
     const int y = screen.y() + screen.height() - m_control->height() - kBottomMargin;
-    if (m_control->pos() != QPoint(x, y))
-        m_control->move(x, y);
+    m_place = QPoint(x, y);
+    m_replacements = 0;
+    if (m_control->pos() != m_place)
+        m_control->move(m_place);
     if (m_control->isHidden())
         m_control->show();
     m_control->raise();

@@ -39,4 +39,7 @@ private:
     QTimer *m_hideTimer = nullptr;
     bool m_active = false;
     QPoint m_lastPointer;
+    // Where the control window belongs over the picture, and how often it was put back there.
+    QPoint m_place;
+    int m_replacements = 0;
 };
