@@ -15,6 +15,7 @@
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
 #include "seek_step.h"
+#include "seek_time_tip.h"
 #include "status_text.h"
 #include "stream_reload_restore.h"
 #include "time_text.h"
@@ -77,6 +78,8 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, videoWindow, this);
     inputGuard = new ControlInputGuard(this, [this](int turn) { volume->wheel(turn); });
     inputGuard->guardControlsOf(this);
+    new SeekTimeTip(ui.progressSlider,
+                    [this] { return videoWindow ? videoWindow->duration() : 0.0; });
     ui.statusLabel->installEventFilter(this);
     ui.dragBtn->installEventFilter(this);
     spinnerStopTimer = new QTimer(this);

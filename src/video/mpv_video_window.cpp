@@ -3,6 +3,7 @@
 #include "caption_color.h"
 #include "drop_text.h"
 #include "frame_size.h"
+#include "idle_hint.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
 #include "stereo_renderer.h"
@@ -412,6 +413,8 @@ void MpvVideoWindow::paintGL()
         // Leave the window's own frame buffer bound for whatever Qt does after paintGL.
         glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     }
+    if (!m_mediaLoaded)
+        paintIdleHint(this);
 }
 
 // ---- Input and overlay ------------------------------------------------------------------
