@@ -19,6 +19,7 @@
 #include "ui_log.h"
 
 #include <QComboBox>
+#include <QHostInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +62,12 @@ void MainWindow::setUpCasting()
 
 void MainWindow::showCastInfo()
 {
-    CastInfoDialog dialog(this);
+    CastConnectionInfo connection;
+    connection.hostName = QHostInfo::localHostName();
+    connection.addresses = localNetworkAddresses();
+    connection.port = castServer ? castServer->listeningPort() : 0;
+    connection.advertised = castAdvertiser && castAdvertiser->isRegistered();
+    CastInfoDialog dialog(connection, this);
     dialog.exec();
 }
 
