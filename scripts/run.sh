@@ -9,5 +9,6 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   sudo bash scripts/install-udev-rule.sh || true
 fi
-bash scripts/build.sh
+# The player alone: the tests need packages that only the test command installs.
+bash scripts/build.sh -DTANDEMVUE_BUILD_TESTS=OFF
 exec build/tandemvue "$@" resources/demo/tandemvue-demo-sbs.mp4
