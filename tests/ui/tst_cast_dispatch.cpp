@@ -582,6 +582,8 @@ void TstCastDispatch::transportCommandsReport()
     m_phone->send("seek", {{"position", 12000}});
     QList<QJsonObject> reports = m_phone->reportsUpToNow();
     QCOMPARE(reports.size(), 1);
+    // The user sees where the phone sent playback.
+    QCOMPARE(overlayText(), QString("00:12 / 00:30"));
     progressTick()->start();
     QVERIFY(!m_phone
                  ->waitForReport([](const QJsonObject &r) {

@@ -31,6 +31,7 @@ private slots:
     void init();
     void cleanup();
 
+    void keysReachThePlayerFromTheStart();
     void keysActOnPlaybackAfterAClick_data();
     void keysActOnPlaybackAfterAClick();
     void lettersStayWithTheUrlField();
@@ -122,6 +123,17 @@ void TstEverydayUse::wheel(QObject *target, int delta)
 }
 
 // ---- Keys -----------------------------------------------------------------------------------
+
+void TstEverydayUse::keysReachThePlayerFromTheStart()
+{
+    QVERIFY(openClipPausedAt30());
+    QVERIFY(activateControl());
+    // Not the URL field: Space must not type a space into it.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_window.get()));
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Space);
+    QTRY_VERIFY(!m_video->isPaused());
+    QCOMPARE(c.urlEdit->text(), m_clip);
+}
 
 void TstEverydayUse::keysActOnPlaybackAfterAClick_data()
 {
