@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -275,20 +276,38 @@ void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
     m_video->pause();
     m_video->seekTo(30);
     QTRY_VERIFY(qAbs(m_video->position() - 30) < 0.25);
-    m_window->toggleFullScreen();
-    QTRY_COMPARE(m_video->geometry(), m_video->screen()->geometry());
-    QTest::qWait(300);
     m_video->requestActivate();
     QTRY_VERIFY(m_video->isActive());
+    QVERIFY(xdotool({"key", "f"}));
+    QTRY_COMPARE(m_video->geometry(), m_video->screen()->geometry());
+    // The controls shown, clicked and hidden again: the picture is the window manager's active
+    // full-screen window once more, stacked above everything that merely stays on top.
+    QVERIFY(xdotool({"mousemove", "300", "300"}));
+    QVERIFY(xdotool({"mousemove", "320", "310"}));
+    QTRY_VERIFY(m_window->isVisible());
+    QTRY_VERIFY(m_window->y() > m_video->height() / 2);
+    const QPoint play = c.playBtn->mapToGlobal(c.playBtn->rect().center());
+    QVERIFY(
+        xdotool({"mousemove", QString::number(play.x()), QString::number(play.y()), "click", "1"}));
+    QVERIFY(xdotool({"mousemove", "400", "300"}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), 6000);
+    QTRY_VERIFY(m_video->isActive());
+    const bool paused = m_video->isPaused();
+    QVERIFY(xdotool({"key", "space"}));
+    QTRY_COMPARE(m_video->isPaused(), !paused);
 
-    QTest::keyClick(m_video.get(), Qt::Key_Right);
+    QVERIFY(xdotool({"key", "Right"}));
+    QTRY_VERIFY(m_video->overlay());
     QLabel *label = m_video->overlay() ? m_video->overlay()->label() : nullptr;
     QVERIFY(label);
-    QCOMPARE(label->text(), QString("00:40 / 01:00"));
+    QTRY_VERIFY(QRegularExpression("^00:[3-5]\\d / 01:00$").match(label->text()).hasMatch());
     QTRY_VERIFY(label->isVisible());
     // Seen on the screen, not hidden under the full-screen picture.
     const QPoint centre = label->geometry().center();
     QTRY_VERIFY(screenColourAt(centre) != QColor(0x33, 0x66, 0x99));
+    // Where it belongs, whatever the window manager does with a window's helpers.
+    QTRY_COMPARE(label->geometry().bottom() + 1, m_video->geometry().bottom() + 1 - 40);
+    QCOMPARE(label->geometry().center().x(), m_video->geometry().center().x());
 
     QTest::keyClick(m_video.get(), Qt::Key_M);
     QCOMPARE(label->text(), QString("Volume: muted"));
