@@ -147,6 +147,7 @@ void TstPairWindowManager::windowManagerMovesCarryThePartner_data()
     QTest::newRow("video moved by a request") << "video";
     QTest::newRow("video dragged by its title bar") << "title bar";
     QTest::newRow("control moved by a request") << "control";
+    QTest::newRow("control dragged by its handle") << "handle";
 }
 
 void TstPairWindowManager::windowManagerMovesCarryThePartner()
@@ -158,6 +159,19 @@ void TstPairWindowManager::windowManagerMovesCarryThePartner()
     if (how == "video") {
         QVERIFY(xdotool({"windowmove", video, "60", "50"}));
         QTRY_COMPARE(videoPos(), QPoint(60, 50));
+    } else if (how == "handle") {
+        QWidget *handle = m_window->findChild<QPushButton *>("dragBtn");
+        QVERIFY(handle);
+        const QPoint start = m_window->pos();
+        const QPoint grip = handle->mapToGlobal(handle->rect().center());
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
+        for (int i = 0; i < 15; ++i) {
+            QVERIFY(xdotool({"mousemove_relative", "--", "-6", "-4"}));
+            QTest::qWait(20);
+        }
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_COMPARE(m_window->pos(), start - QPoint(90, 60));
     } else if (how == "control") {
         QVERIFY(xdotool({"windowmove", control, "500", "600"}));
         QTRY_COMPARE(m_window->pos(), QPoint(500, 600));
