@@ -35,6 +35,8 @@ test_packages=(
   wine64 util-linux
   # running under X without a display, and media for tests
   xvfb xauth x11-utils mesa-utils ffmpeg mpv
+  # a real window manager and real X input for the window-pair tests
+  openbox xdotool
   # real peers and services for the tests
   umockdev libumockdev-dev
   dbus avahi-daemon avahi-utils iproute2

@@ -37,6 +37,8 @@ const char rootStyle[] = R"(
 QLabel#castTitle { color: #E6B84A; font-size: 15px; font-weight: bold; }
 QLabel#deviceCaption { color: #aaa; font-size: 12px; }
 QLabel#wifiLabel { color: #E6B84A; font-size: 12px; font-weight: bold; }
+QLabel#castConnection { color: #ddd; font-size: 12px; }
+QLabel#castDiscoveryFailed { color: #E6B84A; font-size: 12px; }
 QPushButton#castCloseBtn { border: none; background: transparent; color: #ddd; font-size: 18px;
                            font-weight: bold; }
 QPushButton#castCloseBtn:hover { color: #fff; }
@@ -151,6 +153,28 @@ void CastInfoDialog::buildContent(QList<QGraphicsOpacityEffect *> &chevronEffect
     addPicture(phonePicture, "Quillora");
     m_content->addSpacing(7);
     addCentredText("Quillora", "deviceCaption");
+    m_content->addStretch(1);
+}
+
+CastInfoDialog::CastInfoDialog(const CastConnectionInfo &connection, QWidget *parent)
+    : CastInfoDialog(parent)
+{
+    addConnectionLines(connection);
+}
+
+void CastInfoDialog::addConnectionLines(const CastConnectionInfo &connection)
+{
+    m_content->addSpacing(10);
+    const QStringList lines = castConnectionLines(connection);
+    for (int i = 0; i < lines.size(); ++i) {
+        const bool failure = !connection.advertised && i == lines.size() - 1;
+        auto *label = new QLabel(lines[i]);
+        label->setObjectName(failure ? "castDiscoveryFailed" : "castConnection");
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_content->addWidget(label);
+    }
     m_content->addStretch(1);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cast_connection_info.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -16,12 +18,15 @@ class CastInfoDialog : public QDialog {
 
 public:
     explicit CastInfoDialog(QWidget *parent = nullptr);
+    // With how to reach the receiver by hand, under the pictures.
+    CastInfoDialog(const CastConnectionInfo &connection, QWidget *parent);
 
 private:
     QWidget *buildHeader();
     void buildContent(QList<QGraphicsOpacityEffect *> &chevronEffects);
     void addPicture(const QString &resource, const QString &fallbackText);
     void addCentredText(const QString &text, const QString &objectName);
+    void addConnectionLines(const CastConnectionInfo &connection);
     void startChevronAnimation(const QList<QGraphicsOpacityEffect *> &bottomToTop);
 
     QVBoxLayout *m_content = nullptr;

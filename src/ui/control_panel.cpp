@@ -23,7 +23,8 @@ namespace {
 QHBoxLayout *groupLayout(QGroupBox *box, int spacing)
 {
     auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(6, 2, 6, 2);
+    // Room at the top for the lower part of the title, which the selectors would paint over.
+    layout->setContentsMargins(6, 4, 6, 2);
     layout->setSpacing(spacing);
     return layout;
 }

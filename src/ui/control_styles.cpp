@@ -12,9 +12,11 @@ QString windowStyleSheet()
 
 QString groupBoxStyleSheet(int titleLeft)
 {
-    return QStringLiteral("QGroupBox { font-size:10px; margin-top:5px; margin-bottom:5px; "
+    // The title sits inside the box's top margin, across the frame line: drawn any higher, its
+    // upper half would be cut off.
+    return QStringLiteral("QGroupBox { font-size:10px; margin-top:6px; margin-bottom:5px; "
                           "border:1px solid #888; border-radius:4px; }\n"
-                          "QGroupBox::title { subcontrol-origin: margin; left:%1px; top:-3px; "
+                          "QGroupBox::title { subcontrol-origin: margin; left:%1px; top:0px; "
                           "padding:0 4px; color:#ddd; }\n")
         .arg(titleLeft);
 }
@@ -23,6 +25,9 @@ QString comboStyleSheet(const QString &borderDeclaration)
 {
     return QStringLiteral("QComboBox { background:#00101E; %1 padding:3px 3px; color:#ddd; }\n"
                           "QComboBox::drop-down { border:none; width:10px; }\n"
+                          // A styled drop-down draws no arrow of its own.
+                          "QComboBox::down-arrow { image: url(:/icons/down_arrow.svg); "
+                          "width:8px; height:5px; }\n"
                           "QComboBox QAbstractItemView { background:#00101E; border:1px solid "
                           "#888; color:#ddd; selection-background-color:#002B3D; }\n")
         .arg(borderDeclaration);

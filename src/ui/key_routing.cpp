@@ -24,6 +24,10 @@ PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWin
         return videoFullScreen ? PairKeyAction::LeaveFullScreen : PairKeyAction::None;
     case Qt::Key_E:
         return PairKeyAction::SwapEyes;
+    case Qt::Key_F:
+        return PairKeyAction::ToggleFullScreen;
+    case Qt::Key_M:
+        return PairKeyAction::ToggleMute;
     default:
         return PairKeyAction::None;
     }

@@ -16,6 +16,8 @@ enum class PairKeyAction {
     SwapEyes,
     // F1, the desktop's help key, on either window and also while typing.
     ShowAbout,
+    ToggleFullScreen,
+    ToggleMute,
 };
 
 // Keys the control window's filter takes from either window. Nothing while a line edit has the

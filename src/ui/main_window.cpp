@@ -3,16 +3,21 @@
 #include "account_entry.h"
 #include "clickable_progress_slider.h"
 #include "control_choices.h"
+#include "control_input_guard.h"
 #include "dongle_notice.h"
 #include "dongle_plug_rule.h"
+#include "full_screen_controls.h"
 #include "icon_resources.h"
 #include "media_input.h"
 #include "mpv_video_window.h"
 #include "online_streams.h"
+#include "pair_follower.h"
 #include "player_settings.h"
+#include "player_volume.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
 #include "seek_step.h"
+#include "seek_time_tip.h"
 #include "status_text.h"
 #include "stream_reload_restore.h"
 #include "time_text.h"
@@ -38,6 +43,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -71,6 +77,11 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         videoWindow->installEventFilter(this);
 
     ui = buildControlPanel(this);
+    volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, videoWindow, this);
+    inputGuard = new ControlInputGuard(this, [this](int turn) { volume->wheel(turn); });
+    inputGuard->guardControlsOf(this);
+    new SeekTimeTip(ui.progressSlider,
+                    [this] { return videoWindow ? videoWindow->duration() : 0.0; });
     ui.statusLabel->installEventFilter(this);
     ui.dragBtn->installEventFilter(this);
     spinnerStopTimer = new QTimer(this);
@@ -110,15 +121,24 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         restoreGeometry(geometry);
     // Later than the first placement made by whoever shows the pair, which this one replaces.
     const StoredWindowPositions stored{PlayerSettings::uiPos(), PlayerSettings::videoPos()};
-    QTimer::singleShot(10, this, [this, stored] { placeWindows(this, videoWindow, stored); });
+    if (videoWindow) {
+        pairFollower = new PairFollower(this, videoWindow);
+        fullScreenControls = new FullScreenControls(this, videoWindow);
+    }
+    QTimer::singleShot(10, this, [this, stored] {
+        placeWindows(this, videoWindow, stored);
+        if (pairFollower)
+            pairFollower->start();
+    });
 
     restoreChoices();
     updatePlayPauseIcon();
-    updateVolumeIcon(ui.volumeSlider->value());
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
     setUpOnlineStreams();
     ui.cb3dMode->blockSignals(false);
+    // The keys belong to the player until the user clicks into the URL field.
+    setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() = default;
@@ -135,11 +155,6 @@ void MainWindow::connectControls()
         connect(videoWindow, &MpvVideoWindow::statusChanged, this,
                 &MainWindow::onPlayerStatusChanged);
     }
-    connect(ui.volumeSlider, &QSlider::valueChanged, this, [this](int value) {
-        if (videoWindow)
-            videoWindow->setVolume(value);
-        updateVolumeIcon(value);
-    });
     connect(ui.pasteBtn, &QPushButton::clicked, this, &MainWindow::pasteFromClipboard);
     connect(ui.clearBtn, &QPushButton::clicked, ui.urlEdit, &QLineEdit::clear);
     connect(ui.urlEdit, &QLineEdit::editingFinished, this, &MainWindow::onUrlEditingFinished);
@@ -217,10 +232,17 @@ void MainWindow::openWithTextFromField(const QString &text)
 {
     const QString t = cleanInput(text);
     ui.urlEdit->setText(t);
-    if (!isLoadableInput(t))
+    if (!isLoadableInput(t)) {
+        // The text stays in the field to be corrected.
+        const QString missing = missingLocalFileName(t);
+        if (!missing.isEmpty())
+            setStatusText(ui.statusLabel, QStringLiteral("File not found: %1").arg(missing));
         return;
+    }
     openMedia(t);
     PlayerSettings::setLastUrl(t);
+    // The keys go back to playback once the field has done its job.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::onUrlReturnPressed()
@@ -279,11 +301,6 @@ void MainWindow::updatePlayPauseIcon()
         return;
     ui.playBtn->setIcon(QIcon(videoWindow->isPlaying() ? QStringLiteral(":/icons/pause.svg")
                                                        : QStringLiteral(":/icons/play.svg")));
-}
-
-void MainWindow::updateVolumeIcon(int volume)
-{
-    ui.volumeIcon->setPixmap(QIcon(volumeIconPath(volume)).pixmap(25, 25));
 }
 
 void MainWindow::applyBaseAdvance(int value)
@@ -386,6 +403,17 @@ void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
         ui.busySpinner->stop();
         break;
     }
+    // A failed open leaves nothing playing: the previous file's times would mislead.
+    if (status == PlayerStatus::Failed)
+        resetProgressDisplay();
+}
+
+void MainWindow::resetProgressDisplay()
+{
+    ui.progressSlider->setValue(0);
+    ui.progressSlider->setEnabled(false);
+    ui.timeLabel->setText(formatTime(0));
+    ui.durationLabel->setText(formatTime(0));
 }
 
 // ---- Window ---------------------------------------------------------------------------------
@@ -395,12 +423,19 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui.statusLabel &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         reapplyStatusText(ui.statusLabel);
+    if (watched == ui.dragBtn && pairFollower && event->type() == QEvent::MouseButtonPress)
+        pairFollower->useDockedRelation();
     if (watched == ui.dragBtn &&
         handleDragHandleEvent(this, ui.dragBtn, videoWindow, event, dragOffset))
         return true;
     const bool pairWindow = watched == this || (videoWindow && watched == videoWindow.data());
     if (pairWindow && event->type() == QEvent::WindowActivate)
         raisePartnerWindow(this, videoWindow, watched == this);
+    if (pairWindow && event->type() == QEvent::Wheel) {
+        const QPoint turn = static_cast<QWheelEvent *>(event)->angleDelta();
+        volume->wheel(turn.y() != 0 ? turn.y() : turn.x());
+        return true;
+    }
     const bool watchedForKeys = pairWindow || watched == ui.statusLabel || watched == ui.dragBtn;
     if (watchedForKeys && event->type() == QEvent::KeyPress &&
         handlePairKey(static_cast<QKeyEvent *>(event)))
@@ -462,6 +497,12 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     const bool fullScreen =
         videoWindow && videoWindow->windowStates().testFlag(Qt::WindowFullScreen);
     const PairKeyAction action = controlKeyAction(event->key(), videoWindow, fullScreen);
+    if (action == PairKeyAction::None && event->key() == Qt::Key_Escape && ui.urlEdit->hasFocus()) {
+        // Escape leaves the URL field, so the keys act on playback again.
+        setFocus(Qt::ShortcutFocusReason);
+        event->accept();
+        return;
+    }
     if (action == PairKeyAction::None) {
         QMainWindow::keyPressEvent(event);
         return;
@@ -487,11 +528,10 @@ void MainWindow::performKeyAction(PairKeyAction action)
         stepSeek(10);
         break;
     case PairKeyAction::SeekBack:
-        // The engine stops a seek before the start at the start.
-        videoWindow->seekTo(videoWindow->position() - 10);
+        seekRelative(-10);
         break;
     case PairKeyAction::SeekForward:
-        videoWindow->seekTo(videoWindow->position() + 10);
+        seekRelative(10);
         break;
     case PairKeyAction::VolumeUp:
         stepVolume(10);
@@ -503,11 +543,15 @@ void MainWindow::performKeyAction(PairKeyAction action)
         videoWindow->togglePause();
         break;
     case PairKeyAction::LeaveFullScreen:
+    case PairKeyAction::ToggleFullScreen:
         toggleFullScreen();
         break;
     case PairKeyAction::SwapEyes:
         if (videoWindow->toggleSwapEyes())
             PlayerSettings::setSwapEyes(videoWindow->swapEyes());
+        break;
+    case PairKeyAction::ToggleMute:
+        volume->toggleMute();
         break;
     case PairKeyAction::ShowAbout:
     case PairKeyAction::None:
@@ -527,12 +571,23 @@ void MainWindow::stepSeek(double seconds)
     ui.progressSlider->setValue(step->sliderValue);
     ui.timeLabel->setText(formatTime(step->target));
     ui.durationLabel->setText(formatTime(d));
+    videoWindow->showMessage(seekMessage(step->target, d));
+}
+
+void MainWindow::seekRelative(double seconds)
+{
+    // The engine stops a seek before the start at the start.
+    const double target = videoWindow->position() + seconds;
+    videoWindow->seekTo(target);
+    const double d = videoWindow->duration();
+    if (d > 0)
+        videoWindow->showMessage(seekMessage(std::clamp(target, 0.0, d), d));
 }
 
 void MainWindow::stepVolume(int delta)
 {
     // The slider's own value change sets the volume and its picture.
-    ui.volumeSlider->setValue(std::clamp(ui.volumeSlider->value() + delta, 0, 100));
+    volume->step(delta);
 }
 
 void MainWindow::toggleFullScreen()
@@ -540,6 +595,7 @@ void MainWindow::toggleFullScreen()
     if (!videoWindow)
         return;
     if (videoWindow->windowStates().testFlag(Qt::WindowFullScreen)) {
+        fullScreenControls->leave();
         videoWindow->showNormal();
         show();
         raise();
@@ -548,6 +604,7 @@ void MainWindow::toggleFullScreen()
     } else {
         videoWindow->showFullScreen();
         hide();
+        fullScreenControls->enter();
     }
 }
 

@@ -12,9 +12,13 @@
 #include <QPointer>
 
 class AboutDialog;
+class ControlInputGuard;
 class CorvalisMdns;
+class FullScreenControls;
+class PairFollower;
 class MpvVideoWindow;
 class OnlineStreams;
+class PlayerVolume;
 class StreamReloadRestore;
 class TvWebSocketServer;
 struct CastItem;
@@ -70,7 +74,7 @@ private:
     void onQualityChanged(int index);
     void reloadStreamForQuality();
     void onPlayerStatusChanged(PlayerStatus status, const QString &text);
-    void updateVolumeIcon(int volume);
+    void resetProgressDisplay();
     void onUrlEditingFinished();
     void onUrlReturnPressed();
     void pasteFromClipboard();
@@ -83,6 +87,7 @@ private:
     bool handlePairKey(QKeyEvent *event);
     void performKeyAction(PairKeyAction action);
     void stepSeek(double seconds);
+    void seekRelative(double seconds);
     void stepVolume(int delta);
     void refreshTick();
 
@@ -102,7 +107,7 @@ private:
     void forgetCastPlaylist();
     void setCastMode3D(int mode);
     void setCastBaseAdvance(int advance);
-    void setCastVolume(int volume);
+    void setCastVolume(int level);
     void closeCastPlayer();
     // The cast part of the 500 ms progress tick: sets the report latch once the media plays,
     // then reports while it is set.
@@ -134,4 +139,13 @@ private:
     QPointer<StreamReloadRestore> pendingRestore;
     OnlineStreams *onlineStreamSupport = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
+
+    // The chosen level, mute and their announcements.
+    PlayerVolume *volume = nullptr;
+    // Keeps clicks on controls from taking the keys; the wheel over them sets the volume.
+    ControlInputGuard *inputGuard = nullptr;
+    // Moves and resizes of either window by the window manager carry the other along.
+    PairFollower *pairFollower = nullptr;
+    // The control window over the full-screen picture while the pointer moves.
+    FullScreenControls *fullScreenControls = nullptr;
 };

@@ -12,11 +12,14 @@
 #include "corvalis_mdns.h"
 #include "mpv_video_window.h"
 #include "player_settings.h"
+#include "player_volume.h"
 #include "stream_reload_restore.h"
+#include "time_text.h"
 #include "tv_websocket_server.h"
 #include "ui_log.h"
 
 #include <QComboBox>
+#include <QHostInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +63,12 @@ void MainWindow::setUpCasting()
 
 void MainWindow::showCastInfo()
 {
-    CastInfoDialog dialog(this);
+    CastConnectionInfo connection;
+    connection.hostName = QHostInfo::localHostName();
+    connection.addresses = localNetworkAddresses();
+    connection.port = castServer ? castServer->listeningPort() : 0;
+    connection.advertised = castAdvertiser && castAdvertiser->isRegistered();
+    CastInfoDialog dialog(connection, this);
     dialog.exec();
 }
 
@@ -91,7 +99,11 @@ void MainWindow::handleCastCommand(const QString &command, const QJsonObject &ob
         videoWindow->stop();
         sendCastStatus();
     } else if (command == QLatin1String(CastAction::seek)) {
-        videoWindow->seekTo(double(castSeekPosition(object)) / 1000.0);
+        const double target = double(castSeekPosition(object)) / 1000.0;
+        videoWindow->seekTo(target);
+        const double duration = videoWindow->duration();
+        if (duration > 0)
+            videoWindow->showMessage(seekMessage(std::clamp(target, 0.0, duration), duration));
         sendCastStatus();
     } else if (command == QLatin1String(CastAction::next)) {
         stepCastPlaylist(+1);
@@ -232,11 +244,11 @@ void MainWindow::setCastBaseAdvance(int advance)
     PlayerSettings::setBaseAdvance(a);
 }
 
-void MainWindow::setCastVolume(int volume)
+void MainWindow::setCastVolume(int level)
 {
     // The slider's own handling sets the engine's volume and the picture.
-    ui.volumeSlider->setValue(volume);
-    videoWindow->showVolumeMessage(volume);
+    volume->setLevel(level);
+    videoWindow->showVolumeMessage(level);
 }
 
 void MainWindow::closeCastPlayer()

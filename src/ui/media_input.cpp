@@ -23,6 +23,18 @@ bool isLoadableInput(const QString &text)
     return !url.isLocalFile() || QFileInfo::exists(url.toLocalFile());
 }
 
+QString missingLocalFileName(const QString &text)
+{
+    const QUrl url = QUrl::fromUserInput(text);
+    if (!url.isValid() || !url.isLocalFile())
+        return QString();
+    const QString path = url.toLocalFile();
+    if (QFileInfo::exists(path))
+        return QString();
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? text : name;
+}
+
 QString existingLocalFolderOf(const QString &text)
 {
     const QUrl url = QUrl::fromUserInput(text);

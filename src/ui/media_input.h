@@ -13,6 +13,10 @@ QString cleanInput(const QString &text);
 // True when the text reads as a valid address and, if it names a local file, that file exists.
 bool isLoadableInput(const QString &text);
 
+// The name of the local file the text names when that file does not exist (its last path
+// component, or the whole text when it has none); empty for anything else.
+QString missingLocalFileName(const QString &text);
+
 // The absolute folder of the local file the text names, when that folder exists; else empty.
 // The file itself need not exist.
 QString existingLocalFolderOf(const QString &text);

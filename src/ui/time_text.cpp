@@ -13,3 +13,8 @@ QString formatTime(double seconds)
         .arg(s / 60, 2, 10, QLatin1Char('0'))
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
+
+QString seekMessage(double position, double duration)
+{
+    return formatTime(position) + QStringLiteral(" / ") + formatTime(duration);
+}

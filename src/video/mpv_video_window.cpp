@@ -4,6 +4,7 @@
 #include "drop_text.h"
 #include "eye_layout.h"
 #include "frame_size.h"
+#include "idle_hint.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
 #include "stereo_renderer.h"
@@ -481,6 +482,8 @@ void MpvVideoWindow::paintGL()
         // Leave the window's own frame buffer bound for whatever Qt does after paintGL.
         glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     }
+    if (!m_mediaLoaded)
+        paintIdleHint(this);
 }
 
 // ---- Input and overlay ------------------------------------------------------------------
@@ -594,7 +597,12 @@ void MpvVideoWindow::showBaseAdvanceMessage(int value)
 
 void MpvVideoWindow::showVolumeMessage(int volume)
 {
-    showOverlay(QStringLiteral("Volume: %1%").arg(volume));
+    showOverlay(QStringLiteral("Volume: %1").arg(volume));
+}
+
+void MpvVideoWindow::showMessage(const QString &text)
+{
+    showOverlay(text);
 }
 
 // ---- Rate title ---------------------------------------------------------------------------

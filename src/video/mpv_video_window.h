@@ -71,6 +71,8 @@ public:
     void show3DModeMessage(const QString &mode);
     void showBaseAdvanceMessage(int value);
     void showVolumeMessage(int volume);
+    // Any other short message in the same place ("01:23 / 02:00", "Volume: muted").
+    void showMessage(const QString &text);
     OverlayMessage *overlay() const { return m_overlay.get(); }
 
     // Sync output

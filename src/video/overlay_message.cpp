@@ -24,6 +24,13 @@ void OverlayMessage::show(const QString &text)
             "QLabel { color: yellow; background: rgba(0,0,0,160); padding: 8px 14px; "
             "font-size: 24px; border-radius: 8px; }"));
         m_label->setAlignment(Qt::AlignCenter);
+        // Kept with its window: a window manager stacks a full-screen window above every
+        // ordinary one, even those asking to stay on top, but keeps the window's own transients
+        // above it. Shown without taking the keys from it.
+        m_label->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_label->winId();
+        if (QWindow *handle = m_label->windowHandle())
+            handle->setTransientParent(m_window);
     }
     if (!m_timer) {
         m_timer = new QTimer(m_window);

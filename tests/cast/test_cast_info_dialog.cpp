@@ -96,7 +96,49 @@ private slots:
     void chevronsLightFromThePhoneUpwards();
     void animationLoopsWhileOpen();
     void missingPicturesFallBackToTexts();
+    void showsHowToConnect_data();
+    void showsHowToConnect();
 };
+
+void TestCastInfoDialog::showsHowToConnect_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("advertised");
+    QTest::addColumn<QStringList>("lines");
+    const QString host = "This computer: studio";
+    const QString byHand = "DNS-SD registration failed: the phone does not find this player by "
+                           "itself; enter the address and port in the phone app by hand.";
+    QTest::newRow("advertised") << QStringList{"192.168.1.20"} << 8887 << true
+                                << QStringList{host, "Address: 192.168.1.20, port 8887"};
+    QTest::newRow("not advertised, two networks")
+        << QStringList{"192.168.1.20", "10.0.0.7"} << 8887 << false
+        << QStringList{host, "Address: 192.168.1.20 or 10.0.0.7, port 8887", byHand};
+    QTest::newRow("no network") << QStringList{} << 8887 << false
+                                << QStringList{host, "Address: no network address found, port 8887",
+                                               byHand};
+    QTest::newRow("not listening")
+        << QStringList{"192.168.1.20"} << 0 << false
+        << QStringList{host, "The cast receiver is not running: its port could not be opened."};
+}
+
+void TestCastInfoDialog::showsHowToConnect()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(int, port);
+    QFETCH(bool, advertised);
+    QFETCH(QStringList, lines);
+    CastConnectionInfo info{"studio", addresses, quint16(port), advertised};
+    QCOMPARE(castConnectionLines(info), lines);
+    CastInfoDialog dialog(info, nullptr);
+    QStringList shown;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->objectName() == "castConnection" || label->objectName() == "castDiscoveryFailed")
+            shown.append(label->text());
+    QCOMPARE(shown, lines);
+    // Without a network the loopback address would mislead the user: it is never offered.
+    QVERIFY(!localNetworkAddresses().contains("127.0.0.1"));
+}
 
 void TestCastInfoDialog::geometryFollowsTheScreen_data()
 {

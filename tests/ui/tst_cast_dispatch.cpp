@@ -691,6 +691,8 @@ void TstCastDispatch::transportCommandsReport()
     m_phone->send("seek", {{"position", 12000}});
     QList<QJsonObject> reports = m_phone->reportsUpToNow();
     QCOMPARE(reports.size(), 1);
+    // The user sees where the phone sent playback.
+    QCOMPARE(overlayText(), QString("00:12 / 00:30"));
     progressTick()->start();
     QVERIFY(!m_phone
                  ->waitForReport([](const QJsonObject &r) {
@@ -905,7 +907,7 @@ void TstCastDispatch::volumeAtBothEnds()
     c.volumeSlider->setValue(start);
     m_video->showVolumeMessage(-1);
     m_phone->send(qPrintable(action));
-    QTRY_COMPARE_WITH_TIMEOUT(overlayText(), QString("Volume: %1%").arg(expected), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(overlayText(), QString("Volume: %1").arg(expected), 5000);
     QCOMPARE(c.volumeSlider->value(), expected);
     // The slider's own handling follows with the picture.
     QCOMPARE(c.volumeIcon->pixmap().toImage(),

@@ -274,7 +274,6 @@ void TstWindowPair::urlFieldKeepsItsKeys()
     QTest::keyClick(c.urlEdit, Qt::Key_Down);
     QTest::keyClick(c.urlEdit, Qt::Key_Down);
     QCOMPARE(c.volumeSlider->value(), 40);
-    QTest::keyClick(c.urlEdit, Qt::Key_Escape);
 
     // Nothing sought, nothing paused or resumed, still windowed.
     QTest::qWait(300);
@@ -282,6 +281,15 @@ void TstWindowPair::urlFieldKeepsItsKeys()
     QVERIFY(qAbs(m_video->position() - 30) < 0.25);
     QVERIFY(m_video->isPaused());
     QVERIFY(!m_video->windowStates().testFlag(Qt::WindowFullScreen));
+
+    // Escape leaves the field: the keys belong to playback again, the text stays (cleaned, as
+    // whenever editing finishes).
+    QTest::keyClick(c.urlEdit, Qt::Key_Escape);
+    QVERIFY(!c.urlEdit->hasFocus());
+    QVERIFY(!m_video->windowStates().testFlag(Qt::WindowFullScreen));
+    QCOMPARE(c.urlEdit->text(), QString("abc"));
+    c.urlEdit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(c.urlEdit));
 
     // A key the field leaves to the window (here sent to it straight) skips the filter while the
     // field has the focus: the window's own handler seeks from the position, and the labels
@@ -292,7 +300,7 @@ void TstWindowPair::urlFieldKeepsItsKeys()
     QTRY_COMPARE(c.timeLabel->text(), QString("00:20"));
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_VERIFY(!m_video->isPaused());
-    QCOMPARE(c.urlEdit->text(), QString("abc "));
+    QCOMPARE(c.urlEdit->text(), QString("abc"));
 }
 
 void TstWindowPair::keysWithNothingLoaded()

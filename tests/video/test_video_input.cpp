@@ -157,7 +157,7 @@ private slots:
         QTest::qWait(1000);
         m_window->showVolumeMessage(50);
         QCOMPARE(m_window->overlay()->label(), label);
-        QCOMPARE(label->text(), QString("Volume: 50%"));
+        QCOMPARE(label->text(), QString("Volume: 50"));
         // Centred, 40 px above the bottom edge, in screen coordinates.
         const QPoint expected = m_window->mapToGlobal(QPoint(
             (m_window->width() - label->width()) / 2, m_window->height() - label->height() - 40));

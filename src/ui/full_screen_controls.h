@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class QTimer;
+class QWidget;
+class QWindow;
+
+// The control window while the video window is full screen: hidden, with the pointer, until the
+// pointer moves over the video; then shown over the bottom of the picture for as long as the
+// pointer moves or rests on it, and hidden again, the pointer too, 3 s after the pointer stopped
+// elsewhere.
+class FullScreenControls : public QObject {
+    Q_OBJECT
+
+public:
+    FullScreenControls(QWidget *control, QWindow *video);
+
+    // The video window has just gone full screen and the control window is hidden.
+    void enter();
+    // Before the video window leaves full screen: the pointer and the control window are the
+    // pair's again.
+    void leave();
+    bool isActive() const { return m_active; }
+
+    static constexpr int kHideAfterMs = 3000;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reveal();
+    void hideIfIdle();
+
+    QPointer<QWidget> m_control;
+    QPointer<QWindow> m_video;
+    QTimer *m_hideTimer = nullptr;
+    bool m_active = false;
+    QPoint m_lastPointer;
+    // Where the control window belongs over the picture, and how often it was put back there.
+    QPoint m_place;
+    int m_replacements = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class MpvVideoWindow;
+class QLabel;
+class QSlider;
+
+// The volume as the user sets it: the slider holds the chosen level (0..100), which mute leaves
+// alone, so unmuting returns to it. Keys, the wheel and mute announce the result in the video
+// window's overlay; any change of the level ends a mute.
+class PlayerVolume : public QObject {
+    Q_OBJECT
+
+public:
+    PlayerVolume(QSlider *slider, QLabel *icon, MpvVideoWindow *video, QObject *parent);
+
+    // Sets the level (0..100) without announcing it; also ends a mute.
+    void setLevel(int level);
+    // The level plus delta, kept within 0..100, announced in the overlay.
+    void step(int delta);
+    // One wheel event's turn, in eighths of a degree as Qt reports it: every notch (120) is a
+    // step of 5, partial turns of fine-grained wheels add up.
+    void wheel(int angleDelta);
+    void toggleMute();
+    bool isMuted() const { return m_muted; }
+
+    // "Volume: 50", or "Volume: muted".
+    static QString text(int level, bool muted);
+
+private:
+    void apply();
+    void announce();
+
+    QPointer<QSlider> m_slider;
+    QPointer<QLabel> m_icon;
+    QPointer<MpvVideoWindow> m_video;
+    bool m_muted = false;
+    int m_wheelRemainder = 0;
+};

@@ -1,0 +1,333 @@
+#include "control_widgets.h"
+#include "generated_clip.h"
+#include "gl_test_format.h"
+#include "main_window.h"
+#include "mpv_video_window.h"
+#include "overlay_message.h"
+#include "settings_home.h"
+#include "shown_video_window.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The window pair under a real window manager (openbox, started here): moves and resizes that
+// the window manager makes, maximising, and the controls over the full-screen picture. The
+// pointer and the moves are real X input from xdotool.
+class TstPairWindowManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void windowManagerMovesCarryThePartner_data();
+    void windowManagerMovesCarryThePartner();
+    void resizeMatchesWidthAndDocksBelow();
+    void maximiseAndRestore();
+    void fullScreenControlsFollowThePointer();
+    void overlayShowsOverTheFullScreenPicture();
+
+private:
+    bool xdotool(const QStringList &arguments);
+    QPoint videoPos() const { return m_video->QWindow::position(); }
+    QPoint relation() const { return m_window->pos() - videoPos(); }
+    bool pairStill(int ms);
+    QColor screenColourAt(const QPoint &global) const;
+
+    QProcess m_openbox;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_clip;
+    std::unique_ptr<MpvVideoWindow> m_video;
+    std::unique_ptr<MainWindow> m_window;
+    ControlWidgets c;
+};
+
+bool TstPairWindowManager::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+void TstPairWindowManager::initTestCase()
+{
+    const QString build = qEnvironmentVariable("TANDEMVUE_BUILD_DIR", QDir::tempPath());
+    m_dir = std::make_unique<QTemporaryDir>(QDir(build).filePath("wm-clips-XXXXXX"));
+    QVERIFY(m_dir->isValid());
+    m_clip = m_dir->filePath("sixty.mkv");
+    QString error;
+    QVERIFY2(makeClip(m_clip, "color=c=0x336699:s=64x36:r=5:d=60[v]", &error), qPrintable(error));
+
+    m_openbox.start("openbox", {"--sm-disable"});
+    QVERIFY2(m_openbox.waitForStarted(5000), "openbox did not start");
+    // Ready once it has claimed the screen: it then names itself on the root window.
+    QVERIFY(QTest::qWaitFor(
+        [] {
+            QProcess xprop;
+            xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            xprop.waitForFinished(5000);
+            return xprop.readAllStandardOutput().contains("window id");
+        },
+        10000));
+}
+
+void TstPairWindowManager::cleanupTestCase()
+{
+    if (m_openbox.state() != QProcess::NotRunning) {
+        m_openbox.terminate();
+        if (!m_openbox.waitForFinished(3000))
+            m_openbox.kill();
+    }
+}
+
+void TstPairWindowManager::init()
+{
+    QSettings().clear();
+    m_video = std::make_unique<MpvVideoWindow>();
+    m_video->setPosition(200, 100);
+    QVERIFY(showAndWaitForGl(*m_video));
+    m_window = std::make_unique<MainWindow>(m_video.get());
+    c = ControlWidgets::of(*m_window);
+    m_window->resize(320, m_window->sizeHint().height());
+    m_window->move(200, 100 + 180 + 8);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The first placement: the control window low and centred, the video window docked above.
+    const QRect area = m_window->screen()->availableGeometry();
+    QTRY_COMPARE(m_window->pos(), QPoint(area.center().x() - m_window->width() / 2,
+                                         area.bottom() - m_window->height() - 30));
+    QTRY_COMPARE(relation(), QPoint(0, m_video->height() + 8));
+    QVERIFY(pairStill(600));
+}
+
+void TstPairWindowManager::cleanup()
+{
+    m_window.reset();
+    m_video.reset();
+    c = ControlWidgets();
+}
+
+bool TstPairWindowManager::pairStill(int ms)
+{
+    // Neither window moves on its own once the pair has settled: no bouncing, no jitter.
+    QPoint video = videoPos();
+    QPoint control = m_window->pos();
+    QTest::qWait(ms);
+    if (videoPos() != video || m_window->pos() != control) {
+        qWarning("pair still moving: video %d,%d -> %d,%d control %d,%d -> %d,%d", video.x(),
+                 video.y(), videoPos().x(), videoPos().y(), control.x(), control.y(), m_window->x(),
+                 m_window->y());
+        return false;
+    }
+    return true;
+}
+
+QColor TstPairWindowManager::screenColourAt(const QPoint &global) const
+{
+    const QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1);
+    return shot.toImage().pixelColor(0, 0);
+}
+
+// ---- Moves and resizes ----------------------------------------------------------------------
+
+void TstPairWindowManager::windowManagerMovesCarryThePartner_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("video moved by a request") << "video";
+    QTest::newRow("video dragged by its title bar") << "title bar";
+    QTest::newRow("control moved by a request") << "control";
+    QTest::newRow("control dragged by its handle") << "handle";
+}
+
+void TstPairWindowManager::windowManagerMovesCarryThePartner()
+{
+    QFETCH(QString, how);
+    const QPoint before = relation();
+    const QString video = QString::number(m_video->winId());
+    const QString control = QString::number(m_window->winId());
+    if (how == "video") {
+        QVERIFY(xdotool({"windowmove", video, "60", "50"}));
+        QTRY_COMPARE(videoPos(), QPoint(60, 50));
+    } else if (how == "handle") {
+        QWidget *handle = m_window->findChild<QPushButton *>("dragBtn");
+        QVERIFY(handle);
+        const QPoint start = m_window->pos();
+        const QPoint grip = handle->mapToGlobal(handle->rect().center());
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
+        for (int i = 0; i < 15; ++i) {
+            QVERIFY(xdotool({"mousemove_relative", "--", "-6", "-4"}));
+            QTest::qWait(20);
+        }
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_COMPARE(m_window->pos(), start - QPoint(90, 60));
+    } else if (how == "control") {
+        QVERIFY(xdotool({"windowmove", control, "500", "600"}));
+        QTRY_COMPARE(m_window->pos(), QPoint(500, 600));
+    } else {
+        // The window manager's own move: press on the title bar above the picture and drag.
+        const QPoint start = videoPos();
+        const QPoint grip = start + QPoint(m_video->width() / 2, -8);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
+        for (int i = 0; i < 15; ++i) {
+            QVERIFY(xdotool({"mousemove_relative", "--", "6", "4"}));
+            QTest::qWait(20);
+        }
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_COMPARE(videoPos(), start + QPoint(90, 60));
+    }
+    QTRY_COMPARE(relation(), before);
+    QVERIFY(pairStill(800));
+    QCOMPARE(relation(), before);
+}
+
+void TstPairWindowManager::resizeMatchesWidthAndDocksBelow()
+{
+    // High enough on the screen that the control window fits below the larger picture.
+    QVERIFY(xdotool({"windowmove", QString::number(m_video->winId()), "60", "50"}));
+    QTRY_COMPARE(m_window->pos(), QPoint(60, 50) + relation());
+    QVERIFY(pairStill(600));
+    QVERIFY(xdotool({"windowsize", QString::number(m_video->winId()), "480", "270"}));
+    QTRY_COMPARE(m_video->size(), QSize(480, 270));
+    QTRY_COMPARE(m_window->width(), 480);
+    QTRY_COMPARE(relation(), QPoint(0, 270 + 8));
+    QVERIFY(pairStill(800));
+
+    // Narrower than the panel can be: the panel keeps its least width, still docked.
+    QVERIFY(xdotool({"windowsize", QString::number(m_video->winId()), "120", "90"}));
+    QTRY_COMPARE(m_video->size(), QSize(120, 90));
+    QTRY_COMPARE(relation(), QPoint(0, 90 + 8));
+    QCOMPARE(m_window->width(), m_window->minimumSizeHint().width());
+    QVERIFY(m_window->width() > 120);
+}
+
+void TstPairWindowManager::maximiseAndRestore()
+{
+    const QSize normal = m_video->size();
+    m_video->showMaximized();
+    const QRect area = m_video->screen()->availableGeometry();
+    QTRY_VERIFY(m_video->width() > area.width() - 20);
+    QTRY_COMPARE(m_window->width(), m_video->width());
+    // No room below a maximised picture: the controls cover its bottom, on the screen.
+    QTRY_VERIFY(area.contains(m_window->frameGeometry()));
+    QVERIFY(pairStill(600));
+    const QPoint controlCentre = m_window->frameGeometry().center();
+    QTRY_VERIFY(screenColourAt(controlCentre) != QColor(0x33, 0x66, 0x99));
+
+    m_video->showNormal();
+    QTRY_COMPARE(m_video->size(), normal);
+    QTRY_COMPARE(m_window->width(), qMax(normal.width(), m_window->minimumSizeHint().width()));
+    QTRY_COMPARE(relation(), QPoint(0, normal.height() + 8));
+    QVERIFY(pairStill(600));
+}
+
+// ---- Full screen ----------------------------------------------------------------------------
+
+void TstPairWindowManager::fullScreenControlsFollowThePointer()
+{
+    m_window->openMedia(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded(), 15000);
+    const QPoint windowed = relation();
+    QVERIFY(m_video->isActive() || QTest::qWaitFor([this] {
+                m_video->requestActivate();
+                return m_video->isActive();
+            }));
+    QTest::keyClick(m_video.get(), Qt::Key_F);
+    const QRect screen = m_video->screen()->geometry();
+    QTRY_COMPARE(m_video->geometry(), screen);
+    QTRY_VERIFY(m_window->isHidden());
+
+    // The pointer moves over the picture: the controls appear over its bottom, above it.
+    QVERIFY(xdotool({"mousemove", "300", "300"}));
+    QVERIFY(xdotool({"mousemove", "320", "310"}));
+    QTRY_VERIFY(m_window->isVisible());
+    QTRY_VERIFY(screen.contains(m_window->frameGeometry()));
+    QTRY_VERIFY(m_window->y() > screen.center().y());
+    QTRY_VERIFY(screenColourAt(m_window->frameGeometry().center()) != QColor(0x33, 0x66, 0x99));
+    QVERIFY(m_video->cursor().shape() != Qt::BlankCursor);
+    // The keys still reach the player.
+    QVERIFY(m_video->isActive());
+
+    // Resting on the controls keeps them past the 3 s.
+    const QPoint onControls = m_window->frameGeometry().center();
+    QVERIFY(
+        xdotool({"mousemove", QString::number(onControls.x()), QString::number(onControls.y())}));
+    QTest::qWait(3600);
+    QVERIFY(m_window->isVisible());
+
+    // Still elsewhere for 3 s: controls and pointer hide.
+    QVERIFY(xdotool({"mousemove", "200", "200"}));
+    QTest::qWait(1000);
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), 4000);
+    QCOMPARE(m_video->cursor().shape(), Qt::BlankCursor);
+
+    // F again: the pair as it was, the pointer back.
+    QTest::keyClick(m_video.get(), Qt::Key_F);
+    QTRY_VERIFY(m_video->geometry() != screen);
+    QTRY_VERIFY(m_window->isVisible());
+    QTRY_COMPARE(relation(), windowed);
+    QVERIFY(m_video->cursor().shape() != Qt::BlankCursor);
+    QVERIFY(pairStill(600));
+}
+
+void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
+{
+    m_window->openMedia(m_clip);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded() && m_video->duration() > 59, 15000);
+    m_video->pause();
+    m_video->seekTo(30);
+    QTRY_VERIFY(qAbs(m_video->position() - 30) < 0.25);
+    m_video->requestActivate();
+    QTRY_VERIFY(m_video->isActive());
+    QVERIFY(xdotool({"key", "f"}));
+    QTRY_COMPARE(m_video->geometry(), m_video->screen()->geometry());
+    // The controls shown, clicked and hidden again: the picture is the window manager's active
+    // full-screen window once more, stacked above everything that merely stays on top.
+    QVERIFY(xdotool({"mousemove", "300", "300"}));
+    QVERIFY(xdotool({"mousemove", "320", "310"}));
+    QTRY_VERIFY(m_window->isVisible());
+    QTRY_VERIFY(m_window->y() > m_video->height() / 2);
+    const QPoint play = c.playBtn->mapToGlobal(c.playBtn->rect().center());
+    QVERIFY(
+        xdotool({"mousemove", QString::number(play.x()), QString::number(play.y()), "click", "1"}));
+    QVERIFY(xdotool({"mousemove", "400", "300"}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), 6000);
+    QTRY_VERIFY(m_video->isActive());
+    const bool paused = m_video->isPaused();
+    QVERIFY(xdotool({"key", "space"}));
+    QTRY_COMPARE(m_video->isPaused(), !paused);
+
+    QVERIFY(xdotool({"key", "Right"}));
+    QTRY_VERIFY(m_video->overlay());
+    QLabel *label = m_video->overlay() ? m_video->overlay()->label() : nullptr;
+    QVERIFY(label);
+    QTRY_VERIFY(QRegularExpression("^00:[3-5]\\d / 01:00$").match(label->text()).hasMatch());
+    QTRY_VERIFY(label->isVisible());
+    // Seen on the screen, not hidden under the full-screen picture.
+    const QPoint centre = label->geometry().center();
+    QTRY_VERIFY(screenColourAt(centre) != QColor(0x33, 0x66, 0x99));
+    // Where it belongs, whatever the window manager does with a window's helpers.
+    QTRY_COMPARE(label->geometry().bottom() + 1, m_video->geometry().bottom() + 1 - 40);
+    QCOMPARE(label->geometry().center().x(), m_video->geometry().center().x());
+
+    QTest::keyClick(m_video.get(), Qt::Key_M);
+    QCOMPARE(label->text(), QString("Volume: muted"));
+    QTest::keyClick(m_video.get(), Qt::Key_Up);
+    QCOMPARE(label->text(), QString("Volume: 60"));
+}
+
+TV_UI_TEST_MAIN(TstPairWindowManager, useCoreProfileDefaults())
+#include "tst_pair_window_manager.moc"
