@@ -1,5 +1,6 @@
 #include "eye_subtitles.h"
 #include "generated_clip.h"
+#include "idle_hint.h"
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
 #include "refresh_eye.h"
@@ -479,13 +480,25 @@ private slots:
         }
         const QList<Capture> captures = capturesOf(path, 1, 2, ffmpegArgs.isEmpty());
         if (aspect < 0) {
-            // Nothing to show: the passes go on, black.
+            // Nothing to show: the passes go on, black — or, once the engine gave the file up,
+            // the grey idle hint alone; never a coloured picture left from an earlier file.
             QTest::qWait(500);
             m_window->captures.clear();
             m_window->wanted = 4;
             QTRY_VERIFY(m_window->captures.size() >= 4);
-            for (const Capture &capture : m_window->captures)
-                QVERIFY(pictureIn(capture.image).box.isEmpty());
+            for (const Capture &capture : m_window->captures) {
+                const QRect box = pictureIn(capture.image).box;
+                if (m_window->mediaLoaded()) {
+                    QVERIFY(box.isEmpty());
+                    continue;
+                }
+                QImage idle(capture.image.size(), QImage::Format_RGB32);
+                idle.fill(Qt::black);
+                paintIdleHint(&idle);
+                const QRect hint = pictureIn(idle).box.adjusted(-4, -4, 4, 4);
+                QVERIFY2(box.isEmpty() || hint.contains(box),
+                         qPrintable(QStringLiteral("picture outside the idle hint")));
+            }
             return;
         }
         QVERIFY2(captures.size() >= 4, "no picture was read back");
