@@ -130,6 +130,11 @@ void MpvEngine::renderInto(unsigned framebuffer, int width, int height)
     mpv_render_context_render(m_render, params);
 }
 
+bool MpvEngine::takeFrameUpdate()
+{
+    return m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
+}
+
 int MpvEngine::command(std::initializer_list<const char *> words)
 {
     std::vector<const char *> args(words);

@@ -32,6 +32,8 @@ public:
     bool hasRenderContext() const { return m_render != nullptr; }
     void setCallbacks(Callback wakeup, Callback renderUpdate, void *context);
     void renderInto(unsigned framebuffer, int width, int height);
+    // On the render (GUI) thread after an update callback: whether a new frame waits to be drawn.
+    bool takeFrameUpdate();
 
     int command(std::initializer_list<const char *> words);
     void setDouble(const char *name, double value);

@@ -5,9 +5,11 @@
 #include "frame_size.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
+#include "present_scheduler.h"
 #include "stereo_renderer.h"
 #include "stream_format.h"
 #include "sync_output.h"
+#include "vblank_monitor.h"
 
 #include <mpv/client.h>
 
@@ -16,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,6 +62,23 @@ MpvVideoWindow::MpvVideoWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate,
     };
     m_sync = new SyncOutput(this, std::move(hooks));
     m_sync->setTransportMode(QStringLiteral("winusb"));
+
+    PresentScheduler::Hooks presentHooks;
+    presentHooks.requestPresent = [this] {
+        update();
+    };
+    presentHooks.refreshRate = [this]() -> double {
+        if (const int measured = m_sync->refreshRate(); measured > 0)
+            return measured;
+        return screen() ? screen()->refreshRate() : 0.0;
+    };
+    m_presents = std::make_unique<PresentScheduler>(std::move(presentHooks));
+    m_presents->setFrameHandler([this] {
+        if (m_engine && m_engine->takeFrameUpdate())
+            m_presents->requestPresent();
+    });
+    m_sync->monitor()->setBlankListener(
+        [presents = m_presents.get()] { presents->blankFromAnyThread(); });
     connect(m_sync, &SyncOutput::donglePluggedChanged, this, &MpvVideoWindow::donglePluggedChanged);
 }
 
@@ -67,6 +87,7 @@ MpvVideoWindow::~MpvVideoWindow()
     stopRateTitle();
     m_overlay.reset();
     m_sync->stopVblankMonitor();
+    m_sync->monitor()->setBlankListener({});
     m_sync->closeDongle();
     if (m_renderer || m_engine) {
         // The render context and the GL objects must go while our context is current.
@@ -116,7 +137,9 @@ void MpvVideoWindow::onEngineWakeup(void *self)
 
 void MpvVideoWindow::onRenderUpdate(void *self)
 {
-    static_cast<MpvVideoWindow *>(self)->m_renderPending.store(true);
+    auto *window = static_cast<MpvVideoWindow *>(self);
+    window->m_renderPending.store(true);
+    window->m_presents->frameReadyFromAnyThread();
 }
 
 bool MpvVideoWindow::lastInputIsLocal() const
@@ -155,7 +178,7 @@ void MpvVideoWindow::processEngineEvents()
             // libmpv asks for no render once it is idle, so a stopped file's last picture
             // would stay up for good; one more render clears the window.
             if (name == "idle-active")
-                m_renderPending.store(true);
+                redraw();
             if (name == "pause" || name == "idle-active")
                 emit playbackStateChanged(isPlaying());
             break;
@@ -171,6 +194,7 @@ void MpvVideoWindow::handleEndOfFile(int reason, int error)
     m_mediaLoaded = false;
     stopRateTitle();
     m_sync->stopVblankMonitor();
+    updatePresentPace();
     emit playbackStateChanged(false);
     if (reason == MPV_END_FILE_REASON_ERROR)
         emit statusChanged(PlayerStatus::Failed,
@@ -182,8 +206,9 @@ void MpvVideoWindow::handleFileLoaded()
     m_mediaLoaded = true;
     startRateTitle();
     m_sync->startVblankMonitor();
+    updatePresentPace();
     QMetaObject::invokeMethod(
-        this, [this] { m_renderPending.store(true); }, Qt::QueuedConnection);
+        this, [this] { redraw(); }, Qt::QueuedConnection);
     emit statusChanged(PlayerStatus::Opened, lastInputIsLocal() ? QStringLiteral("File opened")
                                                                 : QStringLiteral("Stream opened"));
     // A title that arrives after the next load has begun belongs to the previous item.
@@ -236,7 +261,7 @@ void MpvVideoWindow::loadMedia(const QString &text)
     const QByteArray target = text.toUtf8();
     m_engine->command({"loadfile", target.constData(), "replace"});
     m_engine->command({"set", "pause", "no"});
-    m_renderPending.store(true);
+    redraw();
 }
 
 void MpvVideoWindow::setStreamQuality(const QString &quality)
@@ -270,9 +295,10 @@ void MpvVideoWindow::stop()
     m_mediaLoaded = false;
     stopRateTitle();
     m_sync->stopVblankMonitor();
+    updatePresentPace();
     if (m_engine) {
         m_engine->command({"stop"});
-        m_renderPending.store(true);
+        redraw();
     }
 }
 
@@ -326,6 +352,20 @@ void MpvVideoWindow::set3DMode(int mode)
 {
     m_stereoMode = mode;
     m_sync->setSyncEnabled(mode == 1 || mode == 2);
+    updatePresentPace();
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::redraw()
+{
+    m_renderPending.store(true);
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::updatePresentPace()
+{
+    // The frame-sequential modes alternate the eyes on every refresh, paused or not.
+    m_presents->setContinuous(m_mediaLoaded && (m_stereoMode == 1 || m_stereoMode == 2));
 }
 
 void MpvVideoWindow::setBaseAdvance(int value)
@@ -373,9 +413,7 @@ void MpvVideoWindow::initializeGL()
     }
     setOpacity(1.0);
     emit glReady();
-    connect(this, &QOpenGLWindow::frameSwapped, this, &QOpenGLWindow::requestUpdate,
-            Qt::QueuedConnection);
-    requestUpdate();
+    m_presents->requestPresent();
     m_sync->initializeDongle();
 }
 
@@ -394,14 +432,8 @@ void MpvVideoWindow::paintGL()
     if (m_renderer->ensureFrame(frameSizeFor(pixels.width(), pixels.height(), fullScreen)))
         m_renderPending.store(true);
 
-    m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
-                        static_cast<int>(m_presentedFrames % 2));
-    ++m_presentedFrames;
-    if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
-        m_firstFrameTrace = FirstFrameTrace::Done;
-        qCDebug(lcVideo) << "first frame presented";
-    }
-
+    // The engine draws first, so a present shows the newest frame at once: presents happen only
+    // when something changed, and a frame held back for the next one would stay hidden.
     if (m_renderPending.exchange(false)) {
         m_renderer->beginEngineFrame();
         const QSize frame = m_renderer->frameSize();
@@ -409,8 +441,15 @@ void MpvVideoWindow::paintGL()
         ++m_engineRenders;
         if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
             m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
-        // Leave the window's own frame buffer bound for whatever Qt does after paintGL.
-        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    }
+
+    m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
+                        static_cast<int>(m_presentedFrames % 2));
+    ++m_presentedFrames;
+    m_presents->presented();
+    if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
+        m_firstFrameTrace = FirstFrameTrace::Done;
+        qCDebug(lcVideo) << "first frame presented";
     }
 }
 
@@ -447,6 +486,10 @@ bool MpvVideoWindow::event(QEvent *event)
         }
         return true;
     }
+    case QEvent::Resize:
+        // The frame buffer follows the new size on the next present.
+        m_presents->requestPresent();
+        return QOpenGLWindow::event(event);
     case QEvent::Move: {
         const bool handled = QOpenGLWindow::event(event);
         // The window may now be on another monitor, whose blanks the sync thread must follow.
@@ -509,7 +552,8 @@ void MpvVideoWindow::mouseDoubleClickEvent(QMouseEvent *event)
 void MpvVideoWindow::showOverlay(const QString &text)
 {
     if (!m_overlay)
-        m_overlay = std::make_unique<OverlayMessage>(this);
+        m_overlay =
+            std::make_unique<OverlayMessage>(this, [this] { m_presents->requestPresent(); });
     m_overlay->show(text);
 }
 
@@ -537,14 +581,24 @@ void MpvVideoWindow::startRateTitle()
         m_titleTimer->setInterval(2000);
         connect(m_titleTimer, &QTimer::timeout, this, &MpvVideoWindow::refreshRateTitle);
     }
-    setTitle(QStringLiteral("Tandemvue\tFPS: %1").arg(refreshRate()));
+    setTitle(rateTitle());
     m_titleTimer->start();
 }
 
 void MpvVideoWindow::refreshRateTitle()
 {
     if (m_mediaLoaded)
-        setTitle(QStringLiteral("Tandemvue\tFPS: %1").arg(refreshRate()));
+        setTitle(rateTitle());
+}
+
+QString MpvVideoWindow::rateTitle() const
+{
+    // Only a rate measured on the display's own blanks is shown; a stand-in timer's figure or no
+    // measurement yet would be a wrong number.
+    const int rate = refreshRate();
+    const bool measured = rate > 0 && m_sync->monitor()->rateFromDisplay();
+    return QStringLiteral("Tandemvue\tFPS: %1")
+        .arg(measured ? QString::number(rate) : QStringLiteral("—"));
 }
 
 void MpvVideoWindow::stopRateTitle()

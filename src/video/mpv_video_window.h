@@ -12,13 +12,15 @@
 
 class MpvEngine;
 class OverlayMessage;
+class PresentScheduler;
 class SyncOutput;
 class StereoRenderer;
 class QTimer;
 
 // The video window: libmpv renders each decoded frame into an off-screen frame buffer, and one
-// stereo shader presents that frame buffer on every display refresh (off, one eye per refresh of
-// a side-by-side or top-bottom picture, or red-cyan anaglyph).
+// stereo shader presents that frame buffer (off, one eye per refresh of a side-by-side or
+// top-bottom picture, or red-cyan anaglyph). It presents when the picture changes, and on every
+// refresh in the frame-sequential modes while a file is loaded (PresentScheduler).
 //
 // Everything here runs on the GUI thread except the two libmpv callbacks, which only queue
 // processEngineEvents or store into renderPending.
@@ -70,6 +72,7 @@ public:
     qint64 presentedFrames() const { return m_presentedFrames; }
     qint64 engineRenders() const { return m_engineRenders; }
     QSize frameSize() const;
+    PresentScheduler *presentScheduler() const { return m_presents.get(); }
 
 signals:
     void clicked();
@@ -104,6 +107,10 @@ private:
     void reportMediaTitle();
     void showOverlay(const QString &text);
     bool lastInputIsLocal() const;
+    // The picture must be drawn again (engine render included) and presented.
+    void redraw();
+    void updatePresentPace();
+    QString rateTitle() const;
 
     void startRateTitle();
     void refreshRateTitle();
@@ -115,6 +122,7 @@ private:
     std::unique_ptr<MpvEngine> m_engine;
     std::unique_ptr<StereoRenderer> m_renderer;
     std::unique_ptr<OverlayMessage> m_overlay;
+    std::unique_ptr<PresentScheduler> m_presents;
     bool m_engineReady = false;
     bool m_mediaLoaded = false;
     quint64 m_loadCount = 0;
