@@ -61,6 +61,7 @@ void PresentScheduler::setContinuous(bool continuous)
     if (continuous == m_continuous)
         return;
     m_continuous = continuous;
+    m_blankMissed = false;
     m_wantsBlanks.store(continuous);
     if (continuous) {
         m_sinceBlank.invalidate();
@@ -78,6 +79,13 @@ void PresentScheduler::presented()
     m_awaitingPaint = false;
     m_pending = false;
     m_sincePresent.start();
+    // A blank that came while this paint was on its way still gets its own present, so that a
+    // briefly busy GUI thread does not drop refreshes from the eye alternation.
+    if (m_blankMissed) {
+        m_blankMissed = false;
+        if (m_continuous)
+            fire();
+    }
 }
 
 void PresentScheduler::presentPaced()
@@ -100,6 +108,7 @@ void PresentScheduler::fire()
     m_pending = false;
     m_awaitingPaint = true;
     m_sinceRequest.start();
+    ++m_requests;
     if (m_hooks.requestPresent)
         m_hooks.requestPresent();
 }
@@ -110,9 +119,11 @@ void PresentScheduler::handleBlank()
     if (!m_continuous)
         return;
     // Blanks come at the refresh rate, so one present per blank is the pace itself; a blank
-    // that finds the previous paint still pending is skipped rather than queued.
-    if (m_awaitingPaint && m_sinceRequest.nsecsElapsed() < kUnansweredRequestNs)
+    // that finds the previous paint still pending is presented right after it.
+    if (m_awaitingPaint && m_sinceRequest.nsecsElapsed() < kUnansweredRequestNs) {
+        m_blankMissed = true;
         return;
+    }
     m_paceTimer->stop();
     fire();
 }

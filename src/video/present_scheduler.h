@@ -34,6 +34,8 @@ public:
     void requestPresent();
     void setContinuous(bool continuous);
     bool continuous() const { return m_continuous; }
+    // Presents asked of the window so far, for diagnostics and tests.
+    qint64 requests() const { return m_requests; }
     // Called by the window for every present, whoever asked for it (Qt presents on expose too).
     void presented();
 
@@ -58,6 +60,8 @@ private:
     bool m_continuous = false;
     bool m_pending = false;
     bool m_awaitingPaint = false;
+    bool m_blankMissed = false;
+    qint64 m_requests = 0;
     QElapsedTimer m_sinceRequest;
     QElapsedTimer m_sincePresent;
     QElapsedTimer m_sinceBlank;
