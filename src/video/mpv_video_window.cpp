@@ -429,28 +429,47 @@ void MpvVideoWindow::paintGL()
     const qreal ratio = devicePixelRatio();
     const QSize pixels(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
     const bool fullScreen = windowStates().testFlag(Qt::WindowFullScreen);
-    if (m_renderer->ensureFrame(frameSizeFor(pixels.width(), pixels.height(), fullScreen)))
+    const QSize frame = frameSizeFor(pixels.width(), pixels.height(), fullScreen);
+    if (m_renderer->ensureFrame(frame))
         m_renderPending.store(true);
 
     // The engine draws first, so a present shows the newest frame at once: presents happen only
     // when something changed, and a frame held back for the next one would stay hidden.
-    if (m_renderPending.exchange(false)) {
-        m_renderer->beginEngineFrame();
-        const QSize frame = m_renderer->frameSize();
-        m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
-        ++m_engineRenders;
-        if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
-            m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
+    const bool unchanged = m_stereoMode != 1 && m_stereoMode != 2 && m_stereoMode != 3;
+    if (unchanged && frame == pixels) {
+        // The picture goes to the screen as it is, so the engine draws straight into the window:
+        // a full-window pass through the frame buffer would cost about half again the engine's
+        // own render on every frame. The frame buffer is drawn again once it is needed.
+        m_renderPending.store(false);
+        m_frameBufferStale = true;
+        m_engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
+        noteEngineRender();
+    } else {
+        if (m_frameBufferStale) {
+            m_frameBufferStale = false;
+            m_renderPending.store(true);
+        }
+        if (m_renderPending.exchange(false)) {
+            m_renderer->beginEngineFrame();
+            m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
+            noteEngineRender();
+        }
+        m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
+                            static_cast<int>(m_presentedFrames % 2));
     }
-
-    m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
-                        static_cast<int>(m_presentedFrames % 2));
     ++m_presentedFrames;
     m_presents->presented();
     if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
         m_firstFrameTrace = FirstFrameTrace::Done;
         qCDebug(lcVideo) << "first frame presented";
     }
+}
+
+void MpvVideoWindow::noteEngineRender()
+{
+    ++m_engineRenders;
+    if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
+        m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
 }
 
 // ---- Input and overlay ------------------------------------------------------------------

@@ -111,6 +111,7 @@ private:
     void redraw();
     void updatePresentPace();
     QString rateTitle() const;
+    void noteEngineRender();
 
     void startRateTitle();
     void refreshRateTitle();
@@ -133,6 +134,8 @@ private:
     qint64 m_presentedFrames = 0;
     qint64 m_engineRenders = 0;
     std::atomic<bool> m_renderPending{true};
+    // The engine drew into the window itself, so the frame buffer holds an older picture.
+    bool m_frameBufferStale = false;
     // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
     std::atomic<bool> m_eventsQueued{false};
     QTimer *m_titleTimer = nullptr;
