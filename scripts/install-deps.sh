@@ -17,6 +17,8 @@ run_packages=(
   libgl1-mesa-dri libglx-mesa0
   # the corvalis: link handler is registered through the desktop's own tool
   xdg-utils
+  # subtitles in the 3D modes are drawn by the player itself
+  fonts-dejavu-core
 )
 
 # The test suite and the benchmarks.
@@ -31,6 +33,8 @@ test_packages=(
   dbus avahi-daemon avahi-utils iproute2
   python3 python3-websockets
   procps psmisc
+  # a window manager for the full-screen read-back
+  openbox
 )
 
 packages=("${run_packages[@]}")

@@ -5,6 +5,19 @@
 
 #include <limits>
 
+namespace {
+
+// Source clock ticks to nanoseconds without overflowing for counters of any plausible size.
+std::int64_t ticksToNs(std::int64_t ticks, std::int64_t frequency)
+{
+    constexpr std::int64_t kNsPerSecond = 1000000000;
+    if (frequency == kNsPerSecond)
+        return ticks;
+    return ticks / frequency * kNsPerSecond + ticks % frequency * kNsPerSecond / frequency;
+}
+
+} // namespace
+
 VblankMonitor::VblankMonitor(SyncLink *link) : m_link(link) {}
 
 VblankMonitor::~VblankMonitor()
@@ -25,6 +38,9 @@ bool VblankMonitor::start(std::unique_ptr<VblankSource> source)
     m_source = std::move(source);
     m_refreshRate.store(0, std::memory_order_relaxed);
     m_blankCounter.store(0, std::memory_order_relaxed);
+    BlankStamp none;
+    none.run = ++m_runs;
+    m_latestBlank.publish(none);
     m_running.store(true);
     VblankSource *active = m_source.get();
     m_thread = std::thread([this, active] { run(active); });
@@ -41,12 +57,16 @@ void VblankMonitor::stop()
         if (m_thread.joinable())
             m_thread.join();
         m_source.reset();
+        BlankStamp none;
+        none.run = m_runs;
+        m_latestBlank.publish(none);
     }
     m_refreshRate.store(0, std::memory_order_relaxed);
 }
 
 void VblankMonitor::run(VblankSource *source)
 {
+    BlankStamp stamp = m_latestBlank.read();
     if (!source->open()) {
         qCInfo(lcSync) << "vertical-blank source" << source->name() << "did not open";
         m_refreshRate.store(0, std::memory_order_relaxed);
@@ -71,6 +91,18 @@ void VblankMonitor::run(VblankSource *source)
             const std::int64_t t = source->clockNow();
             n += wait.blanks; // wraps at 2^32 by unsigned arithmetic
             m_blankCounter.store(n, std::memory_order_relaxed);
+            const std::int64_t timeNs = ticksToNs(t, frequency);
+            if (stamp.valid && wait.blanks > 0 && timeNs > stamp.timeNs) {
+                const std::int64_t interval = (timeNs - stamp.timeNs) / wait.blanks;
+                // Smoothed over about eight blanks: one late wake-up barely moves it.
+                stamp.periodNs = stamp.periodNs == 0
+                                     ? interval
+                                     : stamp.periodNs + (interval - stamp.periodNs) / 8;
+            }
+            stamp.valid = true;
+            stamp.counter = n;
+            stamp.timeNs = timeNs;
+            m_latestBlank.publish(stamp);
             if (m_syncEnabled.load(std::memory_order_relaxed) && m_link && m_link->isReady()) {
                 buildSyncPacket(packet, n, m_baseAdvance.load(std::memory_order_relaxed));
                 // A packet not written in time is lost; the next blank sends the next one.
@@ -92,6 +124,8 @@ void VblankMonitor::run(VblankSource *source)
         }
     }
     source->close();
+    stamp.valid = false;
+    m_latestBlank.publish(stamp);
     m_refreshRate.store(0, std::memory_order_relaxed);
     m_rateFromDisplay.store(false, std::memory_order_relaxed);
     m_running.store(false);

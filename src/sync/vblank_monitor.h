@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blank_stamp.h"
 #include "sync_link.h"
 #include "vblank_source.h"
 
@@ -51,6 +52,11 @@ public:
     // Blanks counted by the current (or last) thread, for diagnostics and tests.
     std::uint32_t blankCounter() const { return m_blankCounter.load(std::memory_order_relaxed); }
 
+    // The latest blank of the running thread, for any thread; not valid while no thread runs or
+    // before its first blank. The presenting pass picks the eye of frame-sequential stereo from
+    // it, so that the eye shown at a refresh depends on that refresh's number alone.
+    BlankStamp latestBlank() const { return m_latestBlank.read(); }
+
 private:
     void run(VblankSource *source);
 
@@ -65,4 +71,7 @@ private:
     std::atomic<std::uint32_t> m_blankCounter{0};
     std::atomic<bool> m_rateFromDisplay{false};
     std::function<void()> m_blankListener;
+    // Written by start() and stop() (no thread running then) and by the thread itself.
+    LatestBlank m_latestBlank;
+    std::uint32_t m_runs = 0;
 };

@@ -20,6 +20,8 @@ PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWin
         return PairKeyAction::TogglePause;
     case Qt::Key_Escape:
         return videoFullScreen ? PairKeyAction::LeaveFullScreen : PairKeyAction::None;
+    case Qt::Key_E:
+        return PairKeyAction::SwapEyes;
     default:
         return PairKeyAction::None;
     }
@@ -42,6 +44,8 @@ PairKeyAction controlKeyAction(int key, bool hasVideoWindow, bool videoFullScree
         return PairKeyAction::SeekBack;
     case Qt::Key_Right:
         return PairKeyAction::SeekForward;
+    case Qt::Key_E:
+        return PairKeyAction::SwapEyes;
     default:
         return PairKeyAction::None;
     }

@@ -13,6 +13,7 @@ enum class PairKeyAction {
     VolumeDown,
     TogglePause,
     LeaveFullScreen,
+    SwapEyes,
 };
 
 // Keys the control window's filter takes from either window. Nothing while a line edit has the

@@ -160,6 +160,7 @@ void MainWindow::restoreChoices()
     if (videoWindow) {
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
         videoWindow->setStreamQuality(ui.cbVideoQuality->currentData().toString());
+        videoWindow->setSwapEyes(PlayerSettings::swapEyes());
     }
 }
 
@@ -479,6 +480,10 @@ void MainWindow::performKeyAction(PairKeyAction action)
         break;
     case PairKeyAction::LeaveFullScreen:
         toggleFullScreen();
+        break;
+    case PairKeyAction::SwapEyes:
+        if (videoWindow->toggleSwapEyes())
+            PlayerSettings::setSwapEyes(videoWindow->swapEyes());
         break;
     case PairKeyAction::None:
         break;

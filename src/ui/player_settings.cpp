@@ -36,6 +36,17 @@ void setBaseAdvance(int value)
     write("player/baseAdvance", value);
 }
 
+bool swapEyes()
+{
+    const QString text = read("player/swapEyes", false).toString().trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1");
+}
+
+void setSwapEyes(bool swapped)
+{
+    write("player/swapEyes", swapped);
+}
+
 QString stereoMode()
 {
     return read("player/3dMode", QStringLiteral("off")).toString();

@@ -19,6 +19,10 @@ void setBaseAdvance(int value);
 QString stereoMode();
 void setStereoMode(const QString &code);
 
+// "player/swapEyes": true or false; default false (anything else reads as false).
+bool swapEyes();
+void setSwapEyes(bool swapped);
+
 // "player/videoQuality": "audio" or a picture height; default "720".
 QString videoQuality();
 void setVideoQuality(const QString &quality);

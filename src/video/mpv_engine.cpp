@@ -68,6 +68,11 @@ std::unique_ptr<MpvEngine> MpvEngine::create()
     mpv_observe_property(handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(handle, 1, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(handle, 2, "idle-active", MPV_FORMAT_FLAG);
+    // The frame's shape and the subtitle line, for the presenting pass of the 3D modes.
+    mpv_observe_property(handle, 3, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(handle, 4, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(handle, 5, "sub-text", MPV_FORMAT_STRING);
+    mpv_observe_property(handle, 6, "sub-visibility", MPV_FORMAT_FLAG);
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 
@@ -145,6 +150,12 @@ int MpvEngine::command(std::initializer_list<const char *> words)
 void MpvEngine::setDouble(const char *name, double value)
 {
     mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvEngine::setFlag(const char *name, bool value)
+{
+    int flag = value ? 1 : 0;
+    mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag);
 }
 
 std::optional<double> MpvEngine::readDouble(const char *name) const

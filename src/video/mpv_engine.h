@@ -37,6 +37,7 @@ public:
 
     int command(std::initializer_list<const char *> words);
     void setDouble(const char *name, double value);
+    void setFlag(const char *name, bool value);
     std::optional<double> readDouble(const char *name) const;
     std::optional<bool> readFlag(const char *name) const;
     QString readString(const char *name) const;

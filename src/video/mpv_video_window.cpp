@@ -2,6 +2,7 @@
 
 #include "caption_color.h"
 #include "drop_text.h"
+#include "eye_layout.h"
 #include "frame_size.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
@@ -23,6 +24,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -36,6 +38,14 @@ void *resolveGlFunction(void *, const char *name)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+// The clock of the vertical-blank stamps.
+std::int64_t steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -181,6 +191,8 @@ void MpvVideoWindow::processEngineEvents()
                 redraw();
             if (name == "pause" || name == "idle-active")
                 emit playbackStateChanged(isPlaying());
+            if (change && m_picture.takeProperty(*change, m_engine.get()))
+                m_presents->requestPresent();
             break;
         }
         default:
@@ -368,6 +380,21 @@ void MpvVideoWindow::updatePresentPace()
     m_presents->setContinuous(m_mediaLoaded && (m_stereoMode == 1 || m_stereoMode == 2));
 }
 
+void MpvVideoWindow::setSwapEyes(bool swapped)
+{
+    m_swapEyes = swapped;
+    m_presents->requestPresent();
+}
+
+bool MpvVideoWindow::toggleSwapEyes()
+{
+    if (!isStereoMode(m_stereoMode))
+        return false;
+    m_swapEyes = !m_swapEyes;
+    showOverlay(m_swapEyes ? QStringLiteral("Eyes: swapped") : QStringLiteral("Eyes: normal"));
+    return true;
+}
+
 void MpvVideoWindow::setBaseAdvance(int value)
 {
     m_sync->setBaseAdvance(value);
@@ -413,6 +440,8 @@ void MpvVideoWindow::initializeGL()
     }
     setOpacity(1.0);
     emit glReady();
+    connect(this, &QOpenGLWindow::frameSwapped, this,
+            [this] { m_eyes.presentDone(steadyNowNs()); });
     m_presents->requestPresent();
     m_sync->initializeDongle();
 }
@@ -432,30 +461,45 @@ void MpvVideoWindow::paintGL()
     const QSize frame = frameSizeFor(pixels.width(), pixels.height(), fullScreen);
     if (m_renderer->ensureFrame(frame))
         m_renderPending.store(true);
+    // Entering or leaving 3D changes how the engine fills the frame buffer.
+    if (m_picture.follow(m_stereoMode, m_engine.get()))
+        m_renderPending.store(true);
+    const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
+    m_renderer->setSubtitleText(m_picture.subtitleText());
+    const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
+
+    // Where the picture goes to the screen as it is, the engine draws straight into the window:
+    // a full-window pass through the frame buffer would cost about half again the engine's own
+    // render on every frame. The frame buffer is drawn again once it is needed.
+    const bool direct = !isStereoMode(m_stereoMode) && frame == pixels;
+    if (!direct && m_frameBufferStale) {
+        m_frameBufferStale = false;
+        m_renderPending.store(true);
+    }
+
+    // The eye is chosen as the pass starts, before the engine's render lengthens it: the lead
+    // it keeps for passes with a render covers that.
+    const RefreshEyeSequencer::Choice eye =
+        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames,
+                      direct || m_renderPending.load());
+    m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
+    m_presentedRefresh = eye.refresh;
 
     // The engine draws first, so a present shows the newest frame at once: presents happen only
     // when something changed, and a frame held back for the next one would stay hidden.
-    const bool unchanged = m_stereoMode != 1 && m_stereoMode != 2 && m_stereoMode != 3;
-    if (unchanged && frame == pixels) {
-        // The picture goes to the screen as it is, so the engine draws straight into the window:
-        // a full-window pass through the frame buffer would cost about half again the engine's
-        // own render on every frame. The frame buffer is drawn again once it is needed.
+    if (direct) {
         m_renderPending.store(false);
         m_frameBufferStale = true;
         m_engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
         noteEngineRender();
     } else {
-        if (m_frameBufferStale) {
-            m_frameBufferStale = false;
-            m_renderPending.store(true);
-        }
         if (m_renderPending.exchange(false)) {
             m_renderer->beginEngineFrame();
             m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
             noteEngineRender();
         }
-        m_renderer->present(defaultFramebufferObject(), pixels, m_stereoMode,
-                            static_cast<int>(m_presentedFrames % 2));
+        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
+                            m_presentedEye, swapped);
     }
     ++m_presentedFrames;
     m_presents->presented();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "player_status.h"
+#include "refresh_eye.h"
+#include "stereo_picture.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
@@ -51,6 +53,12 @@ public:
     // Presentation
     void set3DMode(int mode);
     int stereoMode() const { return m_stereoMode; }
+    // Left and right exchanged in the 3D modes (mode 0 has no eyes to swap).
+    void setSwapEyes(bool swapped);
+    bool swapEyes() const { return m_swapEyes; }
+    // The E key: swaps the eyes and says so in the overlay when a 3D mode is on; false (and
+    // nothing changes) in mode 0.
+    bool toggleSwapEyes();
     void setCaptionColor(int red, int green, int blue);
 
     // Overlay messages near the bottom edge, 1.5 s each.
@@ -71,6 +79,10 @@ public:
     bool mediaLoaded() const { return m_mediaLoaded; }
     qint64 presentedFrames() const { return m_presentedFrames; }
     qint64 engineRenders() const { return m_engineRenders; }
+    // The half the last presenting pass showed in modes 1 and 2 (its "frameParity"), and the
+    // refresh it was meant for when the vertical-blank monitor gave one.
+    int presentedEye() const { return m_presentedEye; }
+    std::optional<quint32> presentedRefresh() const { return m_presentedRefresh; }
     QSize frameSize() const;
     PresentScheduler *presentScheduler() const { return m_presents.get(); }
 
@@ -131,8 +143,13 @@ private:
     QString m_streamQuality = QStringLiteral("720");
 
     int m_stereoMode = 0;
+    bool m_swapEyes = false;
+    StereoPicture m_picture;
     qint64 m_presentedFrames = 0;
     qint64 m_engineRenders = 0;
+    RefreshEyeSequencer m_eyes;
+    int m_presentedEye = 0;
+    std::optional<quint32> m_presentedRefresh;
     std::atomic<bool> m_renderPending{true};
     // The engine drew into the window itself, so the frame buffer holds an older picture.
     bool m_frameBufferStale = false;

@@ -1,5 +1,7 @@
 #include "stereo_renderer.h"
 
+#include "eye_layout.h"
+
 #include <QOpenGLFunctions_3_3_Core>
 
 namespace {
@@ -15,12 +17,14 @@ void main()
 }
 )";
 
-// Modes 1 and 2 show one eye per presenting pass (frameParity picks it) stretched over the whole
-// window; mode 3 mixes the two halves of a side-by-side picture into red-cyan.
+// Modes 1 and 2 show one eye per presenting pass (frameParity picks it) over the whole viewport,
+// which the pass sets to the eye's rectangle; mode 3 mixes the two halves of a side-by-side
+// picture into red-cyan.
 const char *const kFragmentShader = R"(#version 330 core
 uniform sampler2D tex;
 uniform int stereoMode;
 uniform int frameParity;
+uniform int swapEyes;
 in vec2 vUv;
 out vec4 frag;
 void main()
@@ -34,8 +38,9 @@ void main()
         float t = frameParity == 0 ? 0.5 : 0.0;
         frag = texture(tex, vec2(u, v * 0.5 + t));
     } else if (stereoMode == 3) {
-        vec4 left = texture(tex, vec2(u * 0.5, v));
-        vec4 right = texture(tex, vec2(u * 0.5 + 0.5, v));
+        float l = swapEyes == 0 ? 0.0 : 0.5;
+        vec4 left = texture(tex, vec2(u * 0.5 + l, v));
+        vec4 right = texture(tex, vec2(u * 0.5 + 0.5 - l, v));
         frag = vec4(left.r, right.g, right.b, 1.0);
     } else {
         frag = texture(tex, vec2(u, v));
@@ -71,11 +76,13 @@ void StereoRenderer::initialize()
     m_gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(8));
     m_gl->glBindVertexArray(0);
     m_gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_subtitles.initialize();
 }
 
 void StereoRenderer::release()
 {
     deleteFrame();
+    m_subtitles.release();
     if (m_vertexBuffer)
         m_gl->glDeleteBuffers(1, &m_vertexBuffer);
     if (m_vertexArray)
@@ -122,18 +129,27 @@ bool StereoRenderer::ensureFrame(QSize size)
     return true;
 }
 
-void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, int stereoMode, int parity)
+void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect eye, int stereoMode,
+                             int parity, bool swapEyes)
 {
     // libmpv leaves its own viewport, scissor and blend state behind: set ours every pass.
     m_gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFrameBuffer);
-    m_gl->glViewport(0, 0, pixels.width(), pixels.height());
     m_gl->glDisable(GL_DEPTH_TEST);
     m_gl->glDisable(GL_SCISSOR_TEST);
     m_gl->glDisable(GL_BLEND);
+    if (eye != QRect(QPoint(0, 0), pixels)) {
+        m_gl->glViewport(0, 0, pixels.width(), pixels.height());
+        m_gl->glClearColor(0.f, 0.f, 0.f, 1.f);
+        m_gl->glClear(GL_COLOR_BUFFER_BIT);
+        if (eye.isEmpty())
+            return;
+    }
+    m_gl->glViewport(eye.x(), eye.y(), eye.width(), eye.height());
     m_program.bind();
     m_program.setUniformValue("tex", 0);
     m_program.setUniformValue("stereoMode", stereoMode);
     m_program.setUniformValue("frameParity", parity);
+    m_program.setUniformValue("swapEyes", swapEyes ? 1 : 0);
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);
     m_gl->glBindVertexArray(m_vertexArray);
@@ -141,6 +157,8 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, int ster
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
     m_program.release();
+    if (isStereoMode(stereoMode))
+        m_subtitles.draw(eye, m_vertexArray);
 }
 
 void StereoRenderer::beginEngineFrame()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "eye_subtitles.h"
+
 #include <QOpenGLShaderProgram>
+#include <QRect>
 #include <QSize>
 
 class QOpenGLFunctions_3_3_Core;
@@ -9,7 +12,7 @@ class QOpenGLFunctions_3_3_Core;
 // quad that presents it through the stereo shader. Every call needs the window's context current.
 class StereoRenderer {
 public:
-    explicit StereoRenderer(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl) {}
+    explicit StereoRenderer(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl), m_subtitles(gl) {}
 
     void initialize();
     // Deletes the GL objects; call with the context current.
@@ -20,8 +23,13 @@ public:
     QSize frameSize() const { return m_frameSize; }
     unsigned frameBuffer() const { return m_frameBuffer; }
 
-    // Draws the frame texture into the bound default frame buffer.
-    void present(unsigned defaultFrameBuffer, QSize pixels, int stereoMode, int parity);
+    // Draws the frame texture into the window's frame buffer: the picture of the mode inside eye
+    // (window pixels, origin bottom-left), black around it. parity picks the half of modes 1
+    // and 2; swapEyes exchanges the halves the anaglyph takes its colours from. In the 3D modes
+    // the subtitle line is drawn into the eye as well.
+    void present(unsigned defaultFrameBuffer, QSize pixels, QRect eye, int stereoMode, int parity,
+                 bool swapEyes);
+    void setSubtitleText(const QString &text) { m_subtitles.setText(text); }
     // Binds and clears the frame buffer, ready for the engine.
     void beginEngineFrame();
 
@@ -30,6 +38,7 @@ private:
 
     QOpenGLFunctions_3_3_Core *m_gl;
     QOpenGLShaderProgram m_program;
+    EyeSubtitles m_subtitles;
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;
     unsigned m_frameBuffer = 0;

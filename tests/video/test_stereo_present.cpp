@@ -30,10 +30,11 @@ const Rgb kGreen{0, 255, 0};
 const Rgb kYellow{255, 255, 0};
 const Rgb kBlack{0, 0, 0};
 
-// One presenting pass as read back before the swap: the parity it used and the colours at the
-// quarter points (left, right, top, bottom) of the window.
+// One presenting pass as read back before the swap: its index, the eye it showed and the colours
+// at the quarter points (left, right, top, bottom) of the window.
 struct Present {
     qint64 index;
+    int eye;
     std::array<Rgb, 4> at;
 };
 
@@ -56,7 +57,7 @@ protected:
         // Read-back origin is the bottom-left corner.
         const QPoint points[4] = {
             {w / 4, h / 2}, {3 * w / 4, h / 2}, {w / 2, 3 * h / 4}, {w / 2, h / 4}};
-        Present present{index, {}};
+        Present present{index, presentedEye(), {}};
         for (int i = 0; i < 4; ++i) {
             unsigned char px[4] = {};
             glReadPixels(points[i].x(), points[i].y(), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
@@ -137,6 +138,7 @@ private slots:
         QTRY_VERIFY(!m_window->presents.isEmpty());
         // The very first pass of a window uses the even parity: upper half in top-bottom mode.
         QCOMPARE(m_window->presents.first().index, 0);
+        QCOMPARE(m_window->presents.first().eye, 0);
     }
 
     void modes_data()
@@ -171,7 +173,7 @@ private slots:
         QVERIFY2(presents.size() >= 6, "the clip never showed");
         QCOMPARE(m_window->syncEnabled(), syncOn);
         for (const Present &present : presents) {
-            const QList<int> &expected = present.index % 2 == 0 ? even : odd;
+            const QList<int> &expected = present.eye == 0 ? even : odd;
             for (int i = 0; i < 4; ++i) {
                 if (expected[i] < 0)
                     continue;

@@ -1,3 +1,4 @@
+#include "eye_layout.h"
 #include "frame_size.h"
 #include "stream_format.h"
 
@@ -69,6 +70,60 @@ private slots:
         QFETCH(bool, fullScreen);
         QFETCH(QSize, frame);
         QCOMPARE(frameSizeFor(window.width(), window.height(), fullScreen), frame);
+    }
+
+    // Frame display size (sample aspect applied), mode and window in pixels to the eye's
+    // rectangle, origin bottom-left.
+    void eyeRect_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("eye");
+        QTest::newRow("half top-bottom, 16:10 window")
+            << QSize(640, 360) << 2 << QSize(800, 500) << QRect(0, 25, 800, 450);
+        QTest::newRow("half top-bottom, square window")
+            << QSize(640, 360) << 2 << QSize(500, 500) << QRect(0, 109, 500, 281);
+        QTest::newRow("full top-bottom at 1.2 exactly")
+            << QSize(600, 500) << 2 << QSize(800, 500) << QRect(0, 83, 800, 333);
+        QTest::newRow("top-bottom just above 1.2 is half-height")
+            << QSize(601, 500) << 2 << QSize(800, 500) << QRect(99, 0, 601, 500);
+        QTest::newRow("full side-by-side, wide window")
+            << QSize(1280, 360) << 1 << QSize(1280, 540) << QRect(160, 0, 960, 540);
+        QTest::newRow("full side-by-side at 2.5 exactly")
+            << QSize(900, 360) << 1 << QSize(800, 500) << QRect(87, 0, 625, 500);
+        QTest::newRow("half side-by-side just below 2.5")
+            << QSize(899, 360) << 1 << QSize(800, 500) << QRect(0, 90, 800, 320);
+        QTest::newRow("anaglyph follows the side-by-side rule")
+            << QSize(1280, 360) << 3 << QSize(800, 500) << QRect(0, 25, 800, 450);
+        QTest::newRow("portrait window")
+            << QSize(1920, 1080) << 2 << QSize(400, 900) << QRect(0, 337, 400, 225);
+        QTest::newRow("off: the whole window")
+            << QSize(640, 360) << 0 << QSize(800, 500) << QRect(0, 0, 800, 500);
+        QTest::newRow("unknown mode: the whole window")
+            << QSize(640, 360) << 7 << QSize(800, 500) << QRect(0, 0, 800, 500);
+        QTest::newRow("no frame yet: nothing") << QSize(0, 0) << 1 << QSize(800, 500) << QRect();
+        QTest::newRow("1x1 frame")
+            << QSize(1, 1) << 1 << QSize(800, 500) << QRect(150, 0, 500, 500);
+        QTest::newRow("16384x16 frame keeps one row at least")
+            << QSize(16384, 16) << 1 << QSize(800, 500) << QRect(0, 249, 800, 2);
+        QTest::newRow("16x16384 frame keeps one column at least")
+            << QSize(16, 16384) << 2 << QSize(800, 500) << QRect(399, 0, 1, 500);
+        QTest::newRow("window of no size") << QSize(640, 360) << 1 << QSize(0, 0) << QRect();
+    }
+    void eyeRect()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(int, mode);
+        QFETCH(QSize, window);
+        QFETCH(QRect, eye);
+        const QRect got = eyeRectFor(mode, frame, window);
+        QVERIFY2(got == eye || (got.isEmpty() && eye.isEmpty()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(got.x())
+                                .arg(got.y())
+                                .arg(got.width())
+                                .arg(got.height())));
     }
 };
 
