@@ -34,6 +34,8 @@ public:
     void renderInto(unsigned framebuffer, int width, int height);
     // On the render (GUI) thread after an update callback: whether a new frame waits to be drawn.
     bool takeFrameUpdate();
+    // Whether the next render draws a decoded video frame (rather than black for no video).
+    bool nextFrameIsVideo() const;
 
     int command(std::initializer_list<const char *> words);
     void setDouble(const char *name, double value);

@@ -84,8 +84,13 @@ MpvVideoWindow::MpvVideoWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate,
     };
     m_presents = std::make_unique<PresentScheduler>(std::move(presentHooks));
     m_presents->setFrameHandler([this] {
-        if (m_engine && m_engine->takeFrameUpdate())
-            m_presents->requestPresent();
+        if (!m_engine || !m_engine->takeFrameUpdate())
+            return;
+        // The start-up trace marks the first present of a decoded picture of the first file.
+        if (m_firstFrameTrace == FirstFrameTrace::Idle && m_mediaLoaded &&
+            m_engine->nextFrameIsVideo())
+            m_firstFrameTrace = FirstFrameTrace::AwaitingRender;
+        m_presents->requestPresent();
     });
     m_sync->monitor()->setBlankListener(
         [presents = m_presents.get()] { presents->blankFromAnyThread(); });
