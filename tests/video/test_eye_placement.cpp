@@ -162,6 +162,15 @@ class TestEyePlacement : public QObject {
         } else {
             m_window->pause();
         }
+        // A file without video may never count as loaded; the passes go on either way.
+        (void)QTest::qWaitFor([&] { return m_window->mediaLoaded(); }, 15000);
+        return recapture(mode, perEye);
+    }
+
+    // Reads back passes of what the window shows now until each eye the mode shows was
+    // captured `perEye` times.
+    QList<Capture> recapture(int mode, int perEye = 2)
+    {
         // The first passes may still show the previous file or a frame buffer being remade.
         const qint64 start = m_window->passes;
         if (!QTest::qWaitFor(
@@ -345,6 +354,17 @@ private slots:
             const QRgb centre = pictureIn(capture.image).centre;
             QVERIFY2(near(centre, qRgb(0, 0x80, 0)), qPrintable(describe(centre)));
         }
+        // Mode 0 has no eyes to swap: the frame as it is, orange on the left.
+        const QList<Capture> flat = capturesOf(sbs, 0);
+        QVERIFY(!flat.isEmpty());
+        for (const Capture &capture : flat) {
+            const QRect box = pictureIn(capture.image).box;
+            const QRgb left = capture.image.pixel(box.left() + box.width() / 4, box.center().y());
+            const QRgb right =
+                capture.image.pixel(box.left() + box.width() * 3 / 4, box.center().y());
+            QVERIFY2(near(left, qRgb(0xff, 0x80, 0)) && near(right, qRgb(0, 0x40, 0xff)),
+                     qPrintable(describe(left) + " " + describe(right)));
+        }
         m_window->setSwapEyes(false);
         const QList<Capture> plain = capturesOf(sbs, 3);
         QVERIFY(!plain.isEmpty());
@@ -374,7 +394,15 @@ private slots:
         QVERIFY(ffmpeg.waitForFinished(30000));
         QCOMPARE(ffmpeg.exitCode(), 0);
 
-        const QList<Capture> stereo = capturesOf(withSubs, 1);
+        QList<Capture> stereo = capturesOf(withSubs, 1);
+        // The line arrives from the engine a little after the picture on a busy machine.
+        for (int tries = 0; tries < 10; ++tries) {
+            if (!stereo.isEmpty() &&
+                std::all_of(stereo.begin(), stereo.end(),
+                            [](const Capture &c) { return !whiteBoxIn(c.image).isEmpty(); }))
+                break;
+            stereo = recapture(1);
+        }
         QVERIFY2(stereo.size() >= 4, "no picture was read back");
         std::optional<QRect> first;
         for (const Capture &capture : stereo) {
@@ -401,7 +429,10 @@ private slots:
         }
 
         // Mode 0: the engine draws the line over the whole frame, as it always did.
-        const QList<Capture> flat = capturesOf(withSubs, 0);
+        QList<Capture> flat = capturesOf(withSubs, 0);
+        for (int tries = 0;
+             tries < 10 && !flat.isEmpty() && whiteBoxIn(flat.last().image).isEmpty(); ++tries)
+            flat = recapture(0);
         QVERIFY(!flat.isEmpty());
         const QRect engineBox = whiteBoxIn(flat.last().image);
         QVERIFY2(!engineBox.isEmpty(), "the engine's own subtitle is gone in mode 0");
