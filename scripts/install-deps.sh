@@ -48,6 +48,8 @@ test_packages=(
   procps psmisc
   # a window manager for the full-screen read-back
   openbox
+  # the presenting-cost bench pauses both players with a key press
+  xdotool
 )
 
 packages=("${run_packages[@]}")

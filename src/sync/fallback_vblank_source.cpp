@@ -52,6 +52,11 @@ void FallbackVblankSource::interrupt()
         candidate->interrupt();
 }
 
+bool FallbackVblankSource::followsDisplay() const
+{
+    return m_active && m_active->followsDisplay();
+}
+
 std::int64_t FallbackVblankSource::clockFrequency() const
 {
     return m_active ? m_active->clockFrequency() : VblankSource::clockFrequency();

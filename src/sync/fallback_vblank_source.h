@@ -16,6 +16,7 @@ public:
     Wait waitForBlank() override;
     void close() override;
     void interrupt() override;
+    bool followsDisplay() const override;
     std::int64_t clockFrequency() const override;
     std::int64_t clockNow() const override;
 

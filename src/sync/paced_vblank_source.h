@@ -15,6 +15,7 @@ public:
     Wait waitForBlank() override;
     void close() override;
     void interrupt() override;
+    bool followsDisplay() const override { return false; }
 
     std::int64_t intervalNs() const { return m_intervalNs; }
     // The deadline of the latest blank reported, on the clockNow() scale.

@@ -73,6 +73,7 @@ void VblankMonitor::run(VblankSource *source)
         m_running.store(false);
         return;
     }
+    m_rateFromDisplay.store(source->followsDisplay(), std::memory_order_relaxed);
     const std::int64_t frequency = source->clockFrequency();
     if (frequency > 0) {
         SyncPacket packet{};
@@ -107,6 +108,8 @@ void VblankMonitor::run(VblankSource *source)
                 // A packet not written in time is lost; the next blank sends the next one.
                 (void)m_link->writeSync(packet.data(), kSyncPacketSize, kWriteTimeoutMs);
             }
+            if (m_blankListener)
+                m_blankListener();
             const std::int64_t d = t - t0;
             if (d >= frequency) {
                 const std::int64_t k = static_cast<std::uint32_t>(n - m);
@@ -124,5 +127,6 @@ void VblankMonitor::run(VblankSource *source)
     stamp.valid = false;
     m_latestBlank.publish(stamp);
     m_refreshRate.store(0, std::memory_order_relaxed);
+    m_rateFromDisplay.store(false, std::memory_order_relaxed);
     m_running.store(false);
 }

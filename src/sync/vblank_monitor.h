@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,13 @@ public:
     void storeBaseAdvance(int value) { m_baseAdvance.store(value, std::memory_order_relaxed); }
     int baseAdvance() const { return m_baseAdvance.load(std::memory_order_relaxed); }
     int refreshRate() const { return m_refreshRate.load(std::memory_order_relaxed); }
+    // Whether the running source follows the display's own blanks, so that refreshRate() is a
+    // measurement of the display and not of a stand-in timer.
+    bool rateFromDisplay() const { return m_rateFromDisplay.load(std::memory_order_relaxed); }
+
+    // Called on the monitor thread after every blank; it must return at once (post, not wait).
+    // Set it while no thread runs: a thread reads it from its start on.
+    void setBlankListener(std::function<void()> listener) { m_blankListener = std::move(listener); }
 
     // Blanks counted by the current (or last) thread, for diagnostics and tests.
     std::uint32_t blankCounter() const { return m_blankCounter.load(std::memory_order_relaxed); }
@@ -61,6 +69,8 @@ private:
     std::atomic<int> m_baseAdvance{500};
     std::atomic<int> m_refreshRate{0};
     std::atomic<std::uint32_t> m_blankCounter{0};
+    std::atomic<bool> m_rateFromDisplay{false};
+    std::function<void()> m_blankListener;
     // Written by start() and stop() (no thread running then) and by the thread itself.
     LatestBlank m_latestBlank;
     std::uint32_t m_runs = 0;

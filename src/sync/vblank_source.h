@@ -26,6 +26,9 @@ public:
     virtual void close() {}
     // Wakes a wait in progress so that stopping never has to sit out a slow or dead source.
     virtual void interrupt() {}
+    // False for a source that only keeps time at the screen's nominal rate: its rate is no
+    // measurement of the display.
+    virtual bool followsDisplay() const { return true; }
 
     // The clock the rate is measured with: ticks per second and the current tick.
     virtual std::int64_t clockFrequency() const { return 1000000000; }

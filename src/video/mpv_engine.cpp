@@ -138,6 +138,21 @@ void MpvEngine::renderInto(unsigned framebuffer, int width, int height)
     mpv_render_context_render(m_render, params);
 }
 
+bool MpvEngine::takeFrameUpdate()
+{
+    return m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
+}
+
+bool MpvEngine::nextFrameIsVideo() const
+{
+    if (!m_render)
+        return false;
+    mpv_render_frame_info info{};
+    mpv_render_param param{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    return mpv_render_context_get_info(m_render, param) >= 0 &&
+           (info.flags & MPV_RENDER_FRAME_INFO_PRESENT);
+}
+
 int MpvEngine::command(std::initializer_list<const char *> words)
 {
     std::vector<const char *> args(words);

@@ -33,6 +33,10 @@ public:
     bool hasRenderContext() const { return m_render != nullptr; }
     void setCallbacks(Callback wakeup, Callback renderUpdate, void *context);
     void renderInto(unsigned framebuffer, int width, int height);
+    // On the render (GUI) thread after an update callback: whether a new frame waits to be drawn.
+    bool takeFrameUpdate();
+    // Whether the next render draws a decoded video frame (rather than black for no video).
+    bool nextFrameIsVideo() const;
 
     int command(std::initializer_list<const char *> words);
     void setDouble(const char *name, double value);

@@ -7,6 +7,7 @@
 #include "idle_hint.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
+#include "present_scheduler.h"
 #include "stereo_renderer.h"
 #include "stream_format.h"
 #include "sync_output.h"
@@ -19,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -71,6 +73,28 @@ MpvVideoWindow::MpvVideoWindow() : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate,
     };
     m_sync = new SyncOutput(this, std::move(hooks));
     m_sync->setTransportMode(QStringLiteral("winusb"));
+
+    PresentScheduler::Hooks presentHooks;
+    presentHooks.requestPresent = [this] {
+        update();
+    };
+    presentHooks.refreshRate = [this]() -> double {
+        if (const int measured = m_sync->refreshRate(); measured > 0)
+            return measured;
+        return screen() ? screen()->refreshRate() : 0.0;
+    };
+    m_presents = std::make_unique<PresentScheduler>(std::move(presentHooks));
+    m_presents->setFrameHandler([this] {
+        if (!m_engine || !m_engine->takeFrameUpdate())
+            return;
+        // The start-up trace marks the first present of a decoded picture of the first file.
+        if (m_firstFrameTrace == FirstFrameTrace::Idle && m_mediaLoaded &&
+            m_engine->nextFrameIsVideo())
+            m_firstFrameTrace = FirstFrameTrace::AwaitingRender;
+        m_presents->requestPresent();
+    });
+    m_sync->monitor()->setBlankListener(
+        [presents = m_presents.get()] { presents->blankFromAnyThread(); });
     connect(m_sync, &SyncOutput::donglePluggedChanged, this, &MpvVideoWindow::donglePluggedChanged);
 }
 
@@ -79,6 +103,7 @@ MpvVideoWindow::~MpvVideoWindow()
     stopRateTitle();
     m_overlay.reset();
     m_sync->stopVblankMonitor();
+    m_sync->monitor()->setBlankListener({});
     m_sync->closeDongle();
     if (m_renderer || m_engine) {
         // The render context and the GL objects must go while our context is current.
@@ -132,7 +157,9 @@ void MpvVideoWindow::onEngineWakeup(void *self)
 
 void MpvVideoWindow::onRenderUpdate(void *self)
 {
-    static_cast<MpvVideoWindow *>(self)->m_renderPending.store(true);
+    auto *window = static_cast<MpvVideoWindow *>(self);
+    window->m_renderPending.store(true);
+    window->m_presents->frameReadyFromAnyThread();
 }
 
 bool MpvVideoWindow::lastInputIsLocal() const
@@ -171,11 +198,11 @@ void MpvVideoWindow::processEngineEvents()
             // libmpv asks for no render once it is idle, so a stopped file's last picture
             // would stay up for good; one more render clears the window.
             if (name == "idle-active")
-                m_renderPending.store(true);
+                redraw();
             if (name == "pause" || name == "idle-active")
                 emit playbackStateChanged(isPlaying());
             if (change && m_picture.takeProperty(*change, m_engine.get()))
-                requestUpdate();
+                m_presents->requestPresent();
             break;
         }
         default:
@@ -189,6 +216,7 @@ void MpvVideoWindow::handleEndOfFile(int reason, int error)
     m_mediaLoaded = false;
     stopRateTitle();
     m_sync->stopVblankMonitor();
+    updatePresentPace();
     emit playbackStateChanged(false);
     if (reason == MPV_END_FILE_REASON_ERROR)
         emit statusChanged(PlayerStatus::Failed,
@@ -200,8 +228,9 @@ void MpvVideoWindow::handleFileLoaded()
     m_mediaLoaded = true;
     startRateTitle();
     m_sync->startVblankMonitor();
+    updatePresentPace();
     QMetaObject::invokeMethod(
-        this, [this] { m_renderPending.store(true); }, Qt::QueuedConnection);
+        this, [this] { redraw(); }, Qt::QueuedConnection);
     emit statusChanged(PlayerStatus::Opened, lastInputIsLocal() ? QStringLiteral("File opened")
                                                                 : QStringLiteral("Stream opened"));
     // A title that arrives after the next load has begun belongs to the previous item.
@@ -254,7 +283,7 @@ void MpvVideoWindow::loadMedia(const QString &text)
     const QByteArray target = text.toUtf8();
     m_engine->command({"loadfile", target.constData(), "replace"});
     m_engine->command({"set", "pause", "no"});
-    m_renderPending.store(true);
+    redraw();
 }
 
 void MpvVideoWindow::setStreamQuality(const QString &quality)
@@ -288,9 +317,10 @@ void MpvVideoWindow::stop()
     m_mediaLoaded = false;
     stopRateTitle();
     m_sync->stopVblankMonitor();
+    updatePresentPace();
     if (m_engine) {
         m_engine->command({"stop"});
-        m_renderPending.store(true);
+        redraw();
     }
 }
 
@@ -370,11 +400,26 @@ void MpvVideoWindow::set3DMode(int mode)
 {
     m_stereoMode = mode;
     m_sync->setSyncEnabled(mode == 1 || mode == 2);
+    updatePresentPace();
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::redraw()
+{
+    m_renderPending.store(true);
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::updatePresentPace()
+{
+    // The frame-sequential modes alternate the eyes on every refresh, paused or not.
+    m_presents->setContinuous(m_mediaLoaded && (m_stereoMode == 1 || m_stereoMode == 2));
 }
 
 void MpvVideoWindow::setSwapEyes(bool swapped)
 {
     m_swapEyes = swapped;
+    m_presents->requestPresent();
 }
 
 bool MpvVideoWindow::toggleSwapEyes()
@@ -433,9 +478,7 @@ void MpvVideoWindow::initializeGL()
     emit glReady();
     connect(this, &QOpenGLWindow::frameSwapped, this,
             [this] { m_eyes.presentDone(steadyNowNs()); });
-    connect(this, &QOpenGLWindow::frameSwapped, this, &QOpenGLWindow::requestUpdate,
-            Qt::QueuedConnection);
-    requestUpdate();
+    m_presents->requestPresent();
     m_sync->initializeDongle();
 }
 
@@ -451,7 +494,8 @@ void MpvVideoWindow::paintGL()
     const qreal ratio = devicePixelRatio();
     const QSize pixels(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
     const bool fullScreen = windowStates().testFlag(Qt::WindowFullScreen);
-    if (m_renderer->ensureFrame(frameSizeFor(pixels.width(), pixels.height(), fullScreen)))
+    const QSize frame = frameSizeFor(pixels.width(), pixels.height(), fullScreen);
+    if (m_renderer->ensureFrame(frame))
         m_renderPending.store(true);
     // Entering or leaving 3D changes how the engine fills the frame buffer.
     if (m_picture.follow(m_stereoMode, m_engine.get()))
@@ -460,30 +504,54 @@ void MpvVideoWindow::paintGL()
     m_renderer->setSubtitleText(m_picture.subtitleText());
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
-    const RefreshEyeSequencer::Choice eye = m_eyes.choose(
-        m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames, m_renderPending.load());
+    // Where the picture goes to the screen as it is, the engine draws straight into the window:
+    // a full-window pass through the frame buffer would cost about half again the engine's own
+    // render on every frame. The frame buffer is drawn again once it is needed.
+    const bool direct = !isStereoMode(m_stereoMode) && frame == pixels;
+    if (!direct && m_frameBufferStale) {
+        m_frameBufferStale = false;
+        m_renderPending.store(true);
+    }
+
+    // The eye is chosen as the pass starts, before the engine's render lengthens it: the lead
+    // it keeps for passes with a render covers that.
+    const RefreshEyeSequencer::Choice eye =
+        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames,
+                      direct || m_renderPending.load());
     m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
     m_presentedRefresh = eye.refresh;
-    m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode, m_presentedEye,
-                        swapped);
+
+    // The engine draws first, so a present shows the newest frame at once: presents happen only
+    // when something changed, and a frame held back for the next one would stay hidden.
+    if (direct) {
+        m_renderPending.store(false);
+        m_frameBufferStale = true;
+        m_engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
+        noteEngineRender();
+    } else {
+        if (m_renderPending.exchange(false)) {
+            m_renderer->beginEngineFrame();
+            m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
+            noteEngineRender();
+        }
+        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
+                            m_presentedEye, swapped);
+    }
+    if (!m_mediaLoaded)
+        paintIdleHint(this);
     ++m_presentedFrames;
+    m_presents->presented();
     if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
         m_firstFrameTrace = FirstFrameTrace::Done;
         qCDebug(lcVideo) << "first frame presented";
     }
+}
 
-    if (m_renderPending.exchange(false)) {
-        m_renderer->beginEngineFrame();
-        const QSize frame = m_renderer->frameSize();
-        m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
-        ++m_engineRenders;
-        if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
-            m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
-        // Leave the window's own frame buffer bound for whatever Qt does after paintGL.
-        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    }
-    if (!m_mediaLoaded)
-        paintIdleHint(this);
+void MpvVideoWindow::noteEngineRender()
+{
+    ++m_engineRenders;
+    if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
+        m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
 }
 
 // ---- Input and overlay ------------------------------------------------------------------
@@ -519,6 +587,10 @@ bool MpvVideoWindow::event(QEvent *event)
         }
         return true;
     }
+    case QEvent::Resize:
+        // The frame buffer follows the new size on the next present.
+        m_presents->requestPresent();
+        return QOpenGLWindow::event(event);
     case QEvent::Move: {
         const bool handled = QOpenGLWindow::event(event);
         // The window may now be on another monitor, whose blanks the sync thread must follow.
@@ -581,7 +653,8 @@ void MpvVideoWindow::mouseDoubleClickEvent(QMouseEvent *event)
 void MpvVideoWindow::showOverlay(const QString &text)
 {
     if (!m_overlay)
-        m_overlay = std::make_unique<OverlayMessage>(this);
+        m_overlay =
+            std::make_unique<OverlayMessage>(this, [this] { m_presents->requestPresent(); });
     m_overlay->show(text);
 }
 
@@ -614,14 +687,24 @@ void MpvVideoWindow::startRateTitle()
         m_titleTimer->setInterval(2000);
         connect(m_titleTimer, &QTimer::timeout, this, &MpvVideoWindow::refreshRateTitle);
     }
-    setTitle(QStringLiteral("Tandemvue\tFPS: %1").arg(refreshRate()));
+    setTitle(rateTitle());
     m_titleTimer->start();
 }
 
 void MpvVideoWindow::refreshRateTitle()
 {
     if (m_mediaLoaded)
-        setTitle(QStringLiteral("Tandemvue\tFPS: %1").arg(refreshRate()));
+        setTitle(rateTitle());
+}
+
+QString MpvVideoWindow::rateTitle() const
+{
+    // Only a rate measured on the display's own blanks is shown; a stand-in timer's figure or no
+    // measurement yet would be a wrong number.
+    const int rate = refreshRate();
+    const bool measured = rate > 0 && m_sync->monitor()->rateFromDisplay();
+    return QStringLiteral("Tandemvue\tFPS: %1")
+        .arg(measured ? QString::number(rate) : QStringLiteral("—"));
 }
 
 void MpvVideoWindow::stopRateTitle()

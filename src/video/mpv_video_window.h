@@ -15,13 +15,15 @@
 
 class MpvEngine;
 class OverlayMessage;
+class PresentScheduler;
 class SyncOutput;
 class StereoRenderer;
 class QTimer;
 
 // The video window: libmpv renders each decoded frame into an off-screen frame buffer, and one
-// stereo shader presents that frame buffer on every display refresh (off, one eye per refresh of
-// a side-by-side or top-bottom picture, or red-cyan anaglyph).
+// stereo shader presents that frame buffer (off, one eye per refresh of a side-by-side or
+// top-bottom picture, or red-cyan anaglyph). It presents when the picture changes, and on every
+// refresh in the frame-sequential modes while a file is loaded (PresentScheduler).
 //
 // Everything here runs on the GUI thread except the two libmpv callbacks, which only queue
 // processEngineEvents or store into renderPending.
@@ -92,6 +94,7 @@ public:
     int presentedEye() const { return m_presentedEye; }
     std::optional<quint32> presentedRefresh() const { return m_presentedRefresh; }
     QSize frameSize() const;
+    PresentScheduler *presentScheduler() const { return m_presents.get(); }
 
 signals:
     void clicked();
@@ -126,6 +129,11 @@ private:
     void reportMediaTitle();
     void showOverlay(const QString &text);
     bool lastInputIsLocal() const;
+    // The picture must be drawn again (engine render included) and presented.
+    void redraw();
+    void updatePresentPace();
+    QString rateTitle() const;
+    void noteEngineRender();
 
     void startRateTitle();
     void refreshRateTitle();
@@ -137,6 +145,7 @@ private:
     std::unique_ptr<MpvEngine> m_engine;
     std::unique_ptr<StereoRenderer> m_renderer;
     std::unique_ptr<OverlayMessage> m_overlay;
+    std::unique_ptr<PresentScheduler> m_presents;
     bool m_engineReady = false;
     bool m_mediaLoaded = false;
     quint64 m_loadCount = 0;
@@ -154,6 +163,8 @@ private:
     int m_presentedEye = 0;
     std::optional<quint32> m_presentedRefresh;
     std::atomic<bool> m_renderPending{true};
+    // The engine drew into the window itself, so the frame buffer holds an older picture.
+    bool m_frameBufferStale = false;
     // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
     std::atomic<bool> m_eventsQueued{false};
     QTimer *m_titleTimer = nullptr;

@@ -35,7 +35,11 @@ void OverlayMessage::show(const QString &text)
     if (!m_timer) {
         m_timer = new QTimer(m_window);
         m_timer->setSingleShot(true);
-        QObject::connect(m_timer, &QTimer::timeout, m_label, &QLabel::hide);
+        QObject::connect(m_timer, &QTimer::timeout, m_label, [this] {
+            m_label->hide();
+            if (m_changed)
+                m_changed();
+        });
     }
     m_label->setText(text);
     m_label->adjustSize();
@@ -45,4 +49,6 @@ void OverlayMessage::show(const QString &text)
     m_label->show();
     m_label->raise();
     m_timer->start(1500);
+    if (m_changed)
+        m_changed();
 }

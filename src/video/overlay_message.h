@@ -3,15 +3,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
 class QWindow;
 
 // A short message centred near the bottom edge of a window for 1.5 seconds. The label is a
-// frameless tool window of its own, as a QWindow cannot hold widgets.
+// frameless tool window of its own, as a QWindow cannot hold widgets. changed runs whenever the
+// message appears or leaves, so the window can present the picture it covers or uncovers.
 class OverlayMessage {
 public:
-    explicit OverlayMessage(QWindow *window) : m_window(window) {}
+    explicit OverlayMessage(QWindow *window, std::function<void()> changed = {})
+        : m_window(window), m_changed(std::move(changed))
+    {}
     ~OverlayMessage();
 
     OverlayMessage(const OverlayMessage &) = delete;
@@ -22,6 +27,7 @@ public:
 
 private:
     QWindow *m_window;
+    std::function<void()> m_changed;
     QLabel *m_label = nullptr;
     QTimer *m_timer = nullptr;
 };

@@ -75,8 +75,10 @@ void TestPresentVblank::factoryPicksPresentOnX11()
     const int rate = monitor.refreshRate();
     QVERIFY2(rate >= 55 && rate <= 65, qPrintable(QString::number(rate)));
     QVERIFY(monitor.blankCounter() >= 55);
+    QVERIFY(monitor.rateFromDisplay());
     monitor.stop();
     QCOMPARE(monitor.refreshRate(), 0);
+    QVERIFY(!monitor.rateFromDisplay());
 }
 
 void TestPresentVblank::windowGoneEndsTheThreadQuietly()

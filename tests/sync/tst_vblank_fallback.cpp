@@ -71,6 +71,8 @@ void TestVblankFallback::factoryFallsBackToTheTimer()
     QTRY_VERIFY_WITH_TIMEOUT(monitor.refreshRate() != 0, 3000);
     const int rate = monitor.refreshRate();
     QVERIFY2(rate >= 118 && rate <= 122, qPrintable(QString::number(rate)));
+    // The timer keeps the screen's stated pace; that is no measurement of the display.
+    QVERIFY(!monitor.rateFromDisplay());
     monitor.stop();
 }
 

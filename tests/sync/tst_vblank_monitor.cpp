@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -121,11 +122,15 @@ void TestVblankMonitor::missedBlanksAreCounted()
 {
     auto script = steppedScript();
     VblankMonitor monitor(m_link.get());
+    std::atomic<int> heard{0};
+    monitor.setBlankListener([&heard] { ++heard; });
     monitor.setSyncEnabled(true);
     QVERIFY(monitor.start(sourceFor(script)));
     step(*script);
     step(*script, 3); // the thread slept through two refreshes
     step(*script);
+    // The listener hears once per wake-up, which is what a present can follow.
+    QCOMPARE(heard.load(), 3);
     const std::vector<SyncPacket> sent = m_link->packets();
     QCOMPARE(int(sent.size()), 3);
     QCOMPARE(counterOf(sent[0]), 1u);

@@ -3,6 +3,7 @@
 #include "idle_hint.h"
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
+#include "present_scheduler.h"
 #include "refresh_eye.h"
 #include "shown_video_window.h"
 
@@ -139,6 +140,14 @@ class TestEyePlacement : public QObject {
         return QTest::qWaitFor([&] { return m_window->size() == size; }, 5000);
     }
 
+    // Outside the frame-sequential modes a paused window presents only when something changes:
+    // ask for passes to read back, as an expose would.
+    void askForPassWhenIdle()
+    {
+        if (!m_window->presentScheduler()->continuous())
+            m_window->update();
+    }
+
     // Plays the clip paused in the mode until the picture has settled, then reads back passes
     // until each eye the mode shows was captured `perEye` times.
     QList<Capture> capturesOf(const QString &path, int mode, int perEye = 2, bool playToEnd = false)
@@ -165,7 +174,12 @@ class TestEyePlacement : public QObject {
     {
         // The first passes may still show the previous file or a frame buffer being remade.
         const qint64 start = m_window->passes;
-        if (!QTest::qWaitFor([&] { return m_window->passes > start + 30; }, 20000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    askForPassWhenIdle();
+                    return m_window->passes > start + 30;
+                },
+                20000))
             return {};
         QTest::qWait(200);
         m_window->captures.clear();
@@ -177,7 +191,12 @@ class TestEyePlacement : public QObject {
             return twoEyes ? seen[0] >= perEye && seen[1] >= perEye : seen[0] + seen[1] >= perEye;
         };
         m_window->wanted = 1000;
-        const bool complete = QTest::qWaitFor(enough, 10000);
+        const bool complete = QTest::qWaitFor(
+            [&] {
+                askForPassWhenIdle();
+                return enough();
+            },
+            10000);
         m_window->wanted = 0;
         return complete ? m_window->captures : QList<Capture>{};
     }
@@ -485,7 +504,12 @@ private slots:
             QTest::qWait(500);
             m_window->captures.clear();
             m_window->wanted = 4;
-            QTRY_VERIFY(m_window->captures.size() >= 4);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    askForPassWhenIdle();
+                    return m_window->captures.size() >= 4;
+                },
+                5000));
             for (const Capture &capture : m_window->captures) {
                 const QRect box = pictureIn(capture.image).box;
                 if (m_window->mediaLoaded()) {

@@ -105,7 +105,16 @@ class TestStereoPresent : public QObject {
                 15000))
             return picked;
         const qsizetype first = m_window->presents.size();
-        if (!QTest::qWaitFor([&] { return m_window->presents.size() >= first + count; }, 10000))
+        // Paused in the modes that present on change only, nothing presents by itself: ask for
+        // the passes to look at, as an expose would.
+        const bool everyRefresh = mode == 1 || mode == 2;
+        if (!QTest::qWaitFor(
+                [&] {
+                    if (!everyRefresh)
+                        m_window->update();
+                    return m_window->presents.size() >= first + count;
+                },
+                10000))
             return picked;
         picked = m_window->presents.mid(first, count);
         return picked;
@@ -195,12 +204,14 @@ private slots:
     void frameBufferFollowsTheWindow()
     {
         presentsOf(m_sideBySide, 0, 2);
+        const qsizetype before = m_window->presents.size();
         m_window->resize(240, 120);
         const QSize expected(int(240 * m_window->devicePixelRatio()),
                              int(120 * m_window->devicePixelRatio()));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->frameSize(), expected, 5000);
-        const qsizetype before = m_window->presents.size();
-        QTRY_VERIFY(m_window->presents.size() > before + 4);
+        // Paused in mode 0, the resize alone presents, and its first pass already shows the
+        // picture at the new size.
+        QTRY_VERIFY(m_window->presents.size() > before);
         QVERIFY(m_window->presents.last().at[0].near(kRed));
         QVERIFY(m_window->presents.last().at[1].near(kGreen));
     }

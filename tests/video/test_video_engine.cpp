@@ -120,7 +120,12 @@ private slots:
         QVERIFY(std::any_of(playing.cbegin(), playing.cend(),
                             [](const QList<QVariant> &args) { return args.at(0).toBool(); }));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->duration() > 2.5, 5000);
-        QCOMPARE(m_window->title(), QString("Tandemvue\tFPS: %1").arg(m_window->refreshRate()));
+        // Until the first measurement on the display's blanks the title has no figure to show.
+        const QString title = m_window->title();
+        QVERIFY2(title == QString("Tandemvue\tFPS: —") ||
+                     title == QString("Tandemvue\tFPS: %1").arg(m_window->refreshRate()),
+                 qPrintable(title));
+        QVERIFY2(title != QString("Tandemvue\tFPS: 0"), qPrintable(title));
     }
 
     void transportOperations()

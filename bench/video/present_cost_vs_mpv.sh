@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# What presenting costs, side by side with mpv in one X server on one 30 fps clip and one window
+# size (640x360): whole-process CPU when idle, paused and playing in each 3D mode, peak resident
+# memory, start-up to the first presented frame, and the engine's renders per decoded frame.
+# Prints one table: Tandemvue, mpv, ratio. Slow (about three minutes); not part of the tests.
+# Usage: bench/video/present_cost_vs_mpv.sh [build-dir] [start-up runs]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+runs=${2:-5}
+if [ -z "${TANDEMVUE_BENCH_INNER:-}" ]; then
+  # A 1280x720 screen gives the player a 640x360 video window, the size mpv is asked for.
+  TANDEMVUE_XVFB_SCREEN=1280x720x24 TANDEMVUE_BENCH_INNER=1 exec "$root/scripts/with-xvfb.sh" "$0" "$build" "$runs"
+fi
+for tool in mpv ffmpeg xdotool; do
+  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+clip="$work/sbs-640x360-30fps.mp4"
+ffmpeg -hide_banner -loglevel error -y \
+  -filter_complex "testsrc2=s=320x360:r=30:d=40[a];testsrc=s=320x360:r=30:d=40[b];[a][b]hstack=inputs=2,format=yuv420p[v]" \
+  -map "[v]" -c:v libx264 -preset fast -an "$clip"
+short="$work/sbs-640x360-30fps-5s.mp4"
+ffmpeg -hide_banner -loglevel error -y -i "$clip" -t 5 -c copy "$short"
+
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+  TANDEMVUE_CAST_PORT=0 DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/tandemvue-bench-bus \
+  QT_QPA_PLATFORM=xcb
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+settings="$XDG_CONFIG_HOME/Veltrane Tech/Tandemvue.conf"
+mpv_cmd=(mpv --no-config --vo=gpu --gpu-context=x11egl --geometry=640x360 --keep-open=yes)
+ticks=$(getconf CLK_TCK)
+warmup=3
+span=${TANDEMVUE_BENCH_SECONDS:-10}
+
+use_mode() {
+  mkdir -p "$(dirname "$settings")"
+  printf '[player]\n3dMode=%s\n' "$1" >"$settings"
+}
+
+# Whole-process CPU seconds per second over $span seconds after a warm-up, and peak RSS in kB.
+# $1 name, $2 what to do after the warm-up ("pause" presses space in the video window), rest the
+# command.
+measure() {
+  local name=$1 action=$2; shift 2
+  "$@" >"$work/$name.log" 2>&1 &
+  local pid=$!
+  sleep "$warmup"
+  if [ "$action" = pause ]; then
+    local win
+    win=$(xdotool search --pid "$pid" --name '^(Tandemvue|.*mpv)' 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && xdotool windowfocus --sync "$win" key --window "$win" space 2>/dev/null || true
+    sleep 1
+  fi
+  local t0 c0 t1 c1 kb
+  t0=$(date +%s.%N); c0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  sleep "$span"
+  t1=$(date +%s.%N); c1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  awk -v c="$(( c1 - c0 ))" -v hz="$ticks" -v t0="$t0" -v t1="$t1" \
+    'BEGIN { printf "%.4f\n", c / hz / (t1 - t0) }' >"$work/$name.cpu"
+  echo "$kb" >"$work/$name.rss"
+}
+
+# Milliseconds from spawn until a line matching $1 appears on the program's output.
+time_to_line() {
+  local pattern=$1; shift
+  local fifo="$work/out.fifo"
+  rm -f "$fifo"; mkfifo "$fifo"
+  local start; start=$(date +%s%N)
+  "$@" >"$fifo" 2>&1 &
+  local pid=$!
+  local ms=NaN
+  while IFS= read -r -t 20 line; do
+    if [[ "$line" == *"$pattern"* ]]; then ms=$(( ($(date +%s%N) - start) / 1000000 )); break; fi
+  done <"$fifo"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  rm -f "$fifo"
+  echo "$ms"
+}
+median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+
+load=$(awk '{print $1}' /proc/loadavg)
+
+use_mode off
+measure tv_idle none "$build/tandemvue"
+measure mpv_idle none "${mpv_cmd[@]}" --idle --force-window
+measure tv_paused pause "$build/tandemvue" "$clip"
+measure mpv_paused pause "${mpv_cmd[@]}" "$clip"
+measure tv_mode0 none "$build/tandemvue" "$clip"
+measure mpv_play none "${mpv_cmd[@]}" "$clip"
+for mode in sbs tb rb; do
+  use_mode "$mode"
+  measure "tv_$mode" none "$build/tandemvue" "$clip"
+done
+use_mode off
+
+: >"$work/tv_start"; : >"$work/mpv_start"
+for _ in $(seq "$runs"); do
+  QT_LOGGING_RULES="tandemvue.video.debug=true" time_to_line "first frame presented" \
+    "$build/tandemvue" "$clip" >>"$work/tv_start"
+  time_to_line "first video frame after restart shown" \
+    "${mpv_cmd[@]}" --msg-level=all=error,cplayer=v "$clip" >>"$work/mpv_start"
+done
+
+# Renders per decoded frame: the engine harness plays the short clip to its end in mode 0; mpv
+# draws each frame it does not drop once.
+"$build/bench/video/bench_engine_renders" 0 "$short" >"$work/renders.txt" 2>&1 || true
+tv_renders=$(awk '/^renders per frame/ {print $4}' "$work/renders.txt")
+tv_presents=$(awk '/^presents per frame/ {print $4}' "$work/renders.txt")
+cat >"$work/drops.lua" <<'EOF'
+mp.register_event("end-file", function()
+  print("dropped " .. (mp.get_property_number("frame-drop-count") or 0))
+end)
+EOF
+mpv --no-config --vo=gpu --gpu-context=x11egl --geometry=640x360 --script="$work/drops.lua" \
+  "$short" >"$work/mpv_drops.txt" 2>&1 || true
+mpv_drawn=$(awk '/dropped/ {printf "%.3f", 1 - $2 / 150}' "$work/mpv_drops.txt")
+
+val() { cat "$work/$1"; }
+row() { # label, ours, theirs, unit
+  awk -v l="$1" -v a="$2" -v b="$3" -v u="$4" 'BEGIN {
+    r = (b + 0 > 0) ? sprintf("%.2f", a / b) : "-"
+    printf "%-38s %10s %10s %7s  %s\n", l, a, b, r, u }'
+}
+echo
+echo "Xvfb 1280x720, window 640x360, 30 fps 640x360 clip; load average at start $load"
+printf "%-38s %10s %10s %7s\n" "" "Tandemvue" "mpv" "ratio"
+row "idle CPU (nothing loaded)" "$(awk '{printf "%.3f", $1 * 10}' "$work/tv_idle.cpu")" "$(awk '{printf "%.3f", $1 * 10}' "$work/mpv_idle.cpu")" "s per 10 s"
+row "paused CPU (mode 0)" "$(awk '{printf "%.3f", $1 * 10}' "$work/tv_paused.cpu")" "$(awk '{printf "%.3f", $1 * 10}' "$work/mpv_paused.cpu")" "s per 10 s"
+row "mode 0 CPU" "$(val tv_mode0.cpu)" "$(val mpv_play.cpu)" "s per s of playback"
+row "mode 0 peak RSS" "$(awk '{printf "%.1f", $1 / 1024}' "$work/tv_mode0.rss")" "$(awk '{printf "%.1f", $1 / 1024}' "$work/mpv_play.rss")" "MB"
+row "mode 1 (side-by-side) CPU" "$(val tv_sbs.cpu)" "$(val mpv_play.cpu)" "s per s (mpv: plain playback)"
+row "mode 2 (top-bottom) CPU" "$(val tv_tb.cpu)" "$(val mpv_play.cpu)" "s per s (mpv: plain playback)"
+row "mode 3 (anaglyph) CPU" "$(val tv_rb.cpu)" "$(val mpv_play.cpu)" "s per s (mpv: plain playback)"
+row "start-up to first frame" "$(median <"$work/tv_start")" "$(median <"$work/mpv_start")" "ms, median of $runs"
+row "renders per decoded frame" "${tv_renders:-NaN}" "${mpv_drawn:-NaN}" "(mpv: frames drawn, 1 - drops)"
+row "presents per decoded frame (mode 0)" "${tv_presents:-NaN}" "${mpv_drawn:-NaN}" "(mpv: one present per drawn frame)"
+echo "goals (mode 0): CPU, RSS and start-up ratio <= 1.10; idle and paused <= 0.1 s per 10 s"
