@@ -9,7 +9,6 @@ InstanceLocation instanceLocation()
     // The temporary directory is the user's own; the pipe namespace is not (see
     // user_instance_name.h).
     const QString name = QString::fromStdWString(instanceServerName(currentUserKey()));
-    return {name,
-            QDir::tempPath() + QStringLiteral("/Veltrane_Tandemvue_Windows_Instance_v1.lock"),
+    return {name, QDir::tempPath() + QStringLiteral("/Veltrane_Tandemvue_Windows_Instance_v1.lock"),
             QString()};
 }
