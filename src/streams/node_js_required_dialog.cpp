@@ -1,8 +1,9 @@
 #include "node_js_required_dialog.h"
 
 #include "dialog_placement.h"
+#include "framed_dialog.h"
 
-#include <QFont>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -42,45 +43,13 @@ QString bodyText()
 
 NodeJsRequiredDialog::NodeJsRequiredDialog(QWidget *parent) : QDialog(parent)
 {
-    setModal(true);
     setMinimumSize(500, 300);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QDialog { background: transparent; }"));
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *root = new QFrame(this);
-    root->setObjectName(QStringLiteral("aboutRoot"));
+    const FramedDialogParts frame =
+        buildFramedDialog(this, QLatin1String(kRootStyle), QMargins(16, 10, 16, 16),
+                          QStringLiteral("Node.js Required"), 1.4);
+    QFrame *root = frame.root;
     root->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    root->setStyleSheet(QLatin1String(kRootStyle));
-    outer->addWidget(root);
-
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(16, 10, 16, 16);
-    layout->setSpacing(10);
-
-    auto *closeRow = new QHBoxLayout;
-    closeRow->setContentsMargins(0, 0, 0, 0);
-    closeRow->setSpacing(0);
-    closeRow->addStretch();
-    auto *closeBtn = new QPushButton(QStringLiteral("✕"), root);
-    closeBtn->setObjectName(QStringLiteral("aboutCloseBtn"));
-    closeBtn->setFixedSize(28, 28);
-    closeBtn->setCursor(Qt::PointingHandCursor);
-    closeBtn->setToolTip(QStringLiteral("Close"));
-    connect(closeBtn, &QPushButton::clicked, this, &QDialog::accept);
-    closeRow->addWidget(closeBtn);
-    layout->addLayout(closeRow);
-
-    auto *title = new QLabel(QStringLiteral("Node.js Required"), root);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::Bold);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    QVBoxLayout *layout = frame.layout;
 
     auto *body = new QLabel(bodyText(), root);
     body->setObjectName(QStringLiteral("nodeJsBody"));

@@ -1,6 +1,7 @@
 #include "about_dialog.h"
 
 #include "dialog_placement.h"
+#include "framed_dialog.h"
 #include "player_update.h"
 #include "player_version.h"
 #include "yt_dlp_probe.h"
@@ -67,43 +68,12 @@ AboutDialog::AboutDialog(QWidget *parent, YtDlpUpdater *updater, const AboutComp
       m_ytStatusClear(new QTimer(this))
 {
     setObjectName(QStringLiteral("aboutDialog"));
-    setModal(true);
     setMinimumSize(560, 380);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QDialog { background: transparent; }"));
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *root = new QFrame(this);
-    root->setObjectName(QStringLiteral("aboutRoot"));
-    root->setStyleSheet(QLatin1String(kRootStyle));
-    outer->addWidget(root);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(16, 10, 16, 18);
-    layout->setSpacing(10);
-
-    auto *closeRow = new QHBoxLayout;
-    closeRow->setContentsMargins(0, 0, 0, 0);
-    closeRow->setSpacing(0);
-    closeRow->addStretch();
-    auto *closeBtn = new QPushButton(QStringLiteral("✕"), root);
-    closeBtn->setObjectName(QStringLiteral("aboutCloseBtn"));
-    closeBtn->setFixedSize(28, 28);
-    closeBtn->setCursor(Qt::PointingHandCursor);
-    closeBtn->setToolTip(QStringLiteral("Close"));
-    connect(closeBtn, &QPushButton::clicked, this, &QDialog::accept);
-    closeRow->addWidget(closeBtn);
-    layout->addLayout(closeRow);
-
-    auto *title = new QLabel(QStringLiteral("Tandemvue"), root);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::Bold);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    const FramedDialogParts frame =
+        buildFramedDialog(this, QLatin1String(kRootStyle), QMargins(16, 10, 16, 18),
+                          QStringLiteral("Tandemvue"), 1.5);
+    QFrame *root = frame.root;
+    QVBoxLayout *layout = frame.layout;
 
     const AboutLinks links = configuredAboutLinks();
     auto *description = richLabel(aboutDescriptionHtml(links), root);
