@@ -8,6 +8,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+const char kPanelStyle[] = R"(
+#aboutRoot { background: #00101E; border: 1px solid #888; border-radius: 10px; }
+#aboutRoot QLabel { color: #ddd; }
+QPushButton#aboutCloseBtn { border: none; background: transparent; color: #ddd; font-size: 18px;
+                            font-weight: bold; }
+QPushButton#aboutCloseBtn:hover { color: #fff; }
+)";
+
+} // namespace
+
 FramedDialogParts buildFramedDialog(QDialog *dialog, const QString &rootStyle,
                                     const QMargins &margins, const QString &title, qreal titleScale)
 {
@@ -21,7 +33,7 @@ FramedDialogParts buildFramedDialog(QDialog *dialog, const QString &rootStyle,
     FramedDialogParts parts;
     parts.root = new QFrame(dialog);
     parts.root->setObjectName(QStringLiteral("aboutRoot"));
-    parts.root->setStyleSheet(rootStyle);
+    parts.root->setStyleSheet(QLatin1String(kPanelStyle) + rootStyle);
     outer->addWidget(parts.root);
     parts.layout = new QVBoxLayout(parts.root);
     parts.layout->setContentsMargins(margins);

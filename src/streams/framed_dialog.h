@@ -8,7 +8,8 @@ class QFrame;
 class QVBoxLayout;
 
 // The frameless dialogs' common shape: a transparent, modal, frameless dialog holding one rounded
-// root panel ("aboutRoot", styled by rootStyle) whose layout starts with the "✕" close button
+// root panel ("aboutRoot": background #00101E, 1 px #888 border, 10 px radius, labels #ddd,
+// then the rules in rootStyle) whose layout starts with the "✕" close button
 // ("aboutCloseBtn", which accepts the dialog) in its own right-aligned row and a bold, centred
 // plain-text title of titleScale times the default point size.
 struct FramedDialogParts {

@@ -20,12 +20,8 @@
 
 namespace {
 
+// Added to the panel's own rules.
 const char kRootStyle[] = R"(
-#aboutRoot { background: #00101E; border: 1px solid #888; border-radius: 10px; }
-#aboutRoot QLabel { color: #ddd; }
-QPushButton#aboutCloseBtn { border: none; background: transparent; color: #ddd; font-size: 18px;
-                            font-weight: bold; }
-QPushButton#aboutCloseBtn:hover { color: #fff; }
 QPushButton#ytUpdateBtn, QPushButton#playerUpdateBtn { background: #00202E; border: 1px solid #888;
     border-radius: 4px; padding: 5px 10px; color: #ddd; font-size: 12px; }
 QPushButton#ytUpdateBtn:hover, QPushButton#playerUpdateBtn:hover { border: 1px solid #aaa;
