@@ -8,49 +8,33 @@
 #include "dongle_plug_rule.h"
 #include "full_screen_controls.h"
 #include "icon_resources.h"
-#include "media_input.h"
 #include "mpv_video_window.h"
-#include "online_streams.h"
 #include "pair_follower.h"
 #include "player_settings.h"
 #include "player_volume.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
-#include "seek_step.h"
 #include "seek_time_tip.h"
 #include "status_text.h"
 #include "stream_reload_restore.h"
-#include "time_text.h"
 #include "ui_log.h"
 #include "window_pairing.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
-#include <QUrl>
-#include <QWheelEvent>
 
 #include <algorithm>
 
 namespace {
-
-const char kVideoFilter[] = "Video Files (*.mp4 *.mkv *.avi *.mov *.webm *.m4v *.ts *.m2ts "
-                            "*.flv);;All Files (*)";
 
 QList<ComboChoice> choicesOf(const QComboBox *combo)
 {
@@ -181,118 +165,6 @@ void MainWindow::restoreChoices()
     }
 }
 
-// ---- Opening media --------------------------------------------------------------------------
-
-void MainWindow::openMedia(const QString &input)
-{
-    if (!videoWindow)
-        return;
-    const QString t = cleanInput(input);
-    if (t.isEmpty())
-        return;
-    if (!castOpening)
-        forgetCastPlaylist();
-    videoWindow->setProperty("vt_tv_title", QVariant());
-    ui.urlEdit->setText(t);
-    PlayerSettings::setLastUrl(t);
-    const QString folder = existingLocalFolderOf(t);
-    if (!folder.isEmpty())
-        PlayerSettings::setLastOpenDir(folder);
-    QTimer::singleShot(0, this, [this, t] {
-        if (!videoWindow || !isLoadableInput(t))
-            return;
-        onlineStreamSupport->prepareLoad(t, videoWindow, [this, t] {
-            if (videoWindow)
-                videoWindow->loadMedia(t);
-        });
-    });
-}
-
-QString MainWindow::openOutsideMedia(const QString &address, AddressSource source)
-{
-    // Cleaned as every input is (blanks, one pair of quotes), then held to the rule.
-    const AddressCheck check = checkOutsideAddress(cleanInput(address), source);
-    if (!check.allowed) {
-        qCInfo(lcUi) << "refused an outside address of" << check.refusal.size() << "characters";
-        setStatusText(ui.statusLabel, check.refusal);
-        return check.refusal;
-    }
-    openMedia(check.address);
-    return QString();
-}
-
-void MainWindow::onUrlEditingFinished()
-{
-    const QString t = cleanInput(ui.urlEdit->text());
-    ui.urlEdit->setText(t);
-    PlayerSettings::setLastUrl(t);
-}
-
-void MainWindow::openWithTextFromField(const QString &text)
-{
-    const QString t = cleanInput(text);
-    ui.urlEdit->setText(t);
-    if (!isLoadableInput(t)) {
-        // The text stays in the field to be corrected.
-        const QString missing = missingLocalFileName(t);
-        if (!missing.isEmpty())
-            setStatusText(ui.statusLabel, QStringLiteral("File not found: %1").arg(missing));
-        return;
-    }
-    openMedia(t);
-    PlayerSettings::setLastUrl(t);
-    // The keys go back to playback once the field has done its job.
-    setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::onUrlReturnPressed()
-{
-    openWithTextFromField(ui.urlEdit->text());
-}
-
-void MainWindow::pasteFromClipboard()
-{
-    openWithTextFromField(QGuiApplication::clipboard()->text());
-}
-
-void MainWindow::chooseFile()
-{
-    if (!videoWindow)
-        return;
-    const QString start = openDialogStartFolder(PlayerSettings::lastOpenDir(),
-                                                PlayerSettings::lastUrl(), QDir::homePath());
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Video"), start,
-                                                      QLatin1String(kVideoFilter));
-    if (!file.isEmpty())
-        openMedia(QDir::toNativeSeparators(file));
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!event->mimeData()) {
-        QMainWindow::dragEnterEvent(event);
-        return;
-    }
-    if (droppedText(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
-
-void MainWindow::dropEvent(QDropEvent *event)
-{
-    const QString text = droppedText(event->mimeData());
-    if (text.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    openMedia(text);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
-
 // ---- Playback controls ----------------------------------------------------------------------
 
 void MainWindow::updatePlayPauseIcon()
@@ -377,251 +249,6 @@ void MainWindow::reloadStreamForQuality()
     delete pendingRestore.data();
     pendingRestore = new StreamReloadRestore(videoWindow, position, paused);
     videoWindow->loadMedia(lastInput);
-}
-
-// ---- Status line ----------------------------------------------------------------------------
-
-void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
-{
-    if (!text.isEmpty()) {
-        setStatusText(ui.statusLabel, text);
-        if (status == PlayerStatus::Opened && text != QLatin1String("File opened") &&
-            text != QLatin1String("Stream opened") && videoWindow)
-            videoWindow->setProperty("vt_tv_title", text);
-    }
-    switch (status) {
-    case PlayerStatus::Opening:
-        spinnerStopTimer->stop();
-        ui.busySpinner->start();
-        break;
-    case PlayerStatus::Opened:
-        if (!spinnerStopTimer->isActive())
-            spinnerStopTimer->start();
-        break;
-    default:
-        spinnerStopTimer->stop();
-        ui.busySpinner->stop();
-        break;
-    }
-    // A failed open leaves nothing playing: the previous file's times would mislead.
-    if (status == PlayerStatus::Failed)
-        resetProgressDisplay();
-}
-
-void MainWindow::resetProgressDisplay()
-{
-    ui.progressSlider->setValue(0);
-    ui.progressSlider->setEnabled(false);
-    ui.timeLabel->setText(formatTime(0));
-    ui.durationLabel->setText(formatTime(0));
-}
-
-// ---- Window ---------------------------------------------------------------------------------
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui.statusLabel &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        reapplyStatusText(ui.statusLabel);
-    if (watched == ui.dragBtn && pairFollower && event->type() == QEvent::MouseButtonPress)
-        pairFollower->useDockedRelation();
-    if (watched == ui.dragBtn &&
-        handleDragHandleEvent(this, ui.dragBtn, videoWindow, event, dragOffset))
-        return true;
-    const bool pairWindow = watched == this || (videoWindow && watched == videoWindow.data());
-    if (pairWindow && event->type() == QEvent::WindowActivate)
-        raisePartnerWindow(this, videoWindow, watched == this);
-    if (pairWindow && event->type() == QEvent::Wheel) {
-        const QPoint turn = static_cast<QWheelEvent *>(event)->angleDelta();
-        volume->wheel(turn.y() != 0 ? turn.y() : turn.x());
-        return true;
-    }
-    const bool watchedForKeys = pairWindow || watched == ui.statusLabel || watched == ui.dragBtn;
-    if (watchedForKeys && event->type() == QEvent::KeyPress &&
-        handlePairKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// ---- Window pairing, keys and progress --------------------------------------------------------
-
-void MainWindow::connectWindowPair()
-{
-    connect(ui.progressSlider, &QSlider::sliderPressed, this, [this] { seekDragging = true; });
-    connect(ui.progressSlider, &QSlider::sliderReleased, this, [this] {
-        seekDragging = false;
-        const double d = videoWindow ? videoWindow->duration() : 0.0;
-        if (d > 0)
-            videoWindow->seekTo(ui.progressSlider->value() / 1000.0 * d);
-    });
-    if (!videoWindow)
-        return;
-    connect(videoWindow, &MpvVideoWindow::doubleClicked, this, &MainWindow::toggleFullScreen);
-    connect(videoWindow, &QWindow::visibleChanged, this, [this](bool visible) {
-        // A video window being destroyed hides too; by then it is no longer an MpvVideoWindow
-        // and must not be touched by the close below.
-        if (!visible && qobject_cast<MpvVideoWindow *>(videoWindow.data()))
-            close();
-    });
-    // Keys the event filter did not take on the video window (in practice Escape there while
-    // windowed, which brings the control window forward).
-    connect(videoWindow, &MpvVideoWindow::leftKeyPressed, this, [this] { stepSeek(-10); });
-    connect(videoWindow, &MpvVideoWindow::rightKeyPressed, this, [this] { stepSeek(10); });
-    connect(videoWindow, &MpvVideoWindow::upKeyPressed, this, [this] { stepVolume(10); });
-    connect(videoWindow, &MpvVideoWindow::downKeyPressed, this, [this] { stepVolume(-10); });
-    connect(videoWindow, &MpvVideoWindow::spaceKeyPressed, videoWindow,
-            &MpvVideoWindow::togglePause);
-    connect(videoWindow, &MpvVideoWindow::escapeKeyPressed, this, [this] {
-        show();
-        raise();
-        activateWindow();
-    });
-}
-
-bool MainWindow::handlePairKey(QKeyEvent *event)
-{
-    // Typing into the URL field keeps every key, Space and arrows included.
-    const bool lineEditFocused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    const bool fullScreen =
-        videoWindow && videoWindow->windowStates().testFlag(Qt::WindowFullScreen);
-    const PairKeyAction action =
-        filteredKeyAction(event->key(), lineEditFocused, videoWindow, fullScreen);
-    if (action == PairKeyAction::None)
-        return false;
-    performKeyAction(action);
-    return true;
-}
-
-void MainWindow::keyPressEvent(QKeyEvent *event)
-{
-    const bool fullScreen =
-        videoWindow && videoWindow->windowStates().testFlag(Qt::WindowFullScreen);
-    const PairKeyAction action = controlKeyAction(event->key(), videoWindow, fullScreen);
-    if (action == PairKeyAction::None && event->key() == Qt::Key_Escape && ui.urlEdit->hasFocus()) {
-        // Escape leaves the URL field, so the keys act on playback again.
-        setFocus(Qt::ShortcutFocusReason);
-        event->accept();
-        return;
-    }
-    if (action == PairKeyAction::None) {
-        QMainWindow::keyPressEvent(event);
-        return;
-    }
-    performKeyAction(action);
-    event->accept();
-}
-
-void MainWindow::performKeyAction(PairKeyAction action)
-{
-    if (action == PairKeyAction::ShowAbout) {
-        // Not from inside the key event: the dialog runs its own event loop.
-        QTimer::singleShot(0, this, &MainWindow::showAboutDialog);
-        return;
-    }
-    if (!videoWindow)
-        return;
-    switch (action) {
-    case PairKeyAction::SeekStepBack:
-        stepSeek(-10);
-        break;
-    case PairKeyAction::SeekStepForward:
-        stepSeek(10);
-        break;
-    case PairKeyAction::SeekBack:
-        seekRelative(-10);
-        break;
-    case PairKeyAction::SeekForward:
-        seekRelative(10);
-        break;
-    case PairKeyAction::VolumeUp:
-        stepVolume(10);
-        break;
-    case PairKeyAction::VolumeDown:
-        stepVolume(-10);
-        break;
-    case PairKeyAction::TogglePause:
-        videoWindow->togglePause();
-        break;
-    case PairKeyAction::LeaveFullScreen:
-    case PairKeyAction::ToggleFullScreen:
-        toggleFullScreen();
-        break;
-    case PairKeyAction::SwapEyes:
-        if (videoWindow->toggleSwapEyes())
-            PlayerSettings::setSwapEyes(videoWindow->swapEyes());
-        break;
-    case PairKeyAction::ToggleMute:
-        volume->toggleMute();
-        break;
-    case PairKeyAction::ShowAbout:
-    case PairKeyAction::None:
-        break;
-    }
-}
-
-void MainWindow::stepSeek(double seconds)
-{
-    if (!videoWindow)
-        return;
-    const double d = videoWindow->duration();
-    const std::optional<SeekStep> step = seekStep(videoWindow->position(), d, seconds);
-    if (!step)
-        return;
-    videoWindow->seekTo(step->target);
-    ui.progressSlider->setValue(step->sliderValue);
-    ui.timeLabel->setText(formatTime(step->target));
-    ui.durationLabel->setText(formatTime(d));
-    videoWindow->showMessage(seekMessage(step->target, d));
-}
-
-void MainWindow::seekRelative(double seconds)
-{
-    // The engine stops a seek before the start at the start.
-    const double target = videoWindow->position() + seconds;
-    videoWindow->seekTo(target);
-    const double d = videoWindow->duration();
-    if (d > 0)
-        videoWindow->showMessage(seekMessage(std::clamp(target, 0.0, d), d));
-}
-
-void MainWindow::stepVolume(int delta)
-{
-    // The slider's own value change sets the volume and its picture.
-    volume->step(delta);
-}
-
-void MainWindow::toggleFullScreen()
-{
-    if (!videoWindow)
-        return;
-    if (videoWindow->windowStates().testFlag(Qt::WindowFullScreen)) {
-        fullScreenControls->leave();
-        videoWindow->showNormal();
-        show();
-        raise();
-        activateWindow();
-        setFocus();
-    } else {
-        videoWindow->showFullScreen();
-        hide();
-        fullScreenControls->enter();
-    }
-}
-
-void MainWindow::refreshTick()
-{
-    if (!videoWindow)
-        return;
-    const double p = videoWindow->position();
-    const double d = videoWindow->duration();
-    ui.progressSlider->setEnabled(d > 0);
-    if (d > 0) {
-        if (!seekDragging)
-            ui.progressSlider->setValue(progressSliderValue(p, d));
-        ui.timeLabel->setText(formatTime(p));
-        ui.durationLabel->setText(formatTime(d));
-    }
-    castTick();
 }
 
 void MainWindow::closeBoth()

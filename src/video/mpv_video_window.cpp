@@ -1,10 +1,6 @@
 #include "mpv_video_window.h"
 
 #include "caption_color.h"
-#include "drop_text.h"
-#include "eye_layout.h"
-#include "frame_size.h"
-#include "idle_hint.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
 #include "present_scheduler.h"
@@ -15,21 +11,14 @@
 
 #include <mpv/client.h>
 
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcVideo)
 
 namespace {
 
@@ -41,12 +30,9 @@ void *resolveGlFunction(void *, const char *name)
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
 }
 
-// The clock of the vertical-blank stamps.
-std::int64_t steadyNowNs()
+QString openingText(bool local)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return local ? QStringLiteral("Opening file…") : QStringLiteral("Opening stream…");
 }
 
 } // namespace
@@ -176,9 +162,7 @@ void MpvVideoWindow::processEngineEvents()
         switch (event->event_id) {
         case MPV_EVENT_START_FILE:
             emit playbackStateChanged(false);
-            emit statusChanged(PlayerStatus::Opening, lastInputIsLocal()
-                                                          ? QStringLiteral("Opening file…")
-                                                          : QStringLiteral("Opening stream…"));
+            emit statusChanged(PlayerStatus::Opening, openingText(lastInputIsLocal()));
             break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<const mpv_event_end_file *>(event->data);
@@ -276,8 +260,7 @@ void MpvVideoWindow::loadMedia(const QString &text)
     ++m_loadCount;
     setProperty("vt_last_input", text);
     setProperty("vt_last_is_local", local);
-    emit statusChanged(PlayerStatus::Opening,
-                       local ? QStringLiteral("Opening file…") : QStringLiteral("Opening stream…"));
+    emit statusChanged(PlayerStatus::Opening, openingText(local));
     const QByteArray format = ytdlFormatFor(m_streamQuality).toUtf8();
     m_engine->command({"set", "ytdl-format", format.constData()});
     const QByteArray target = text.toUtf8();
@@ -394,42 +377,7 @@ QString MpvVideoWindow::engineProperty(const char *name) const
     return m_engine ? m_engine->readString(name) : QString();
 }
 
-// ---- Presentation -------------------------------------------------------------------------
-
-void MpvVideoWindow::set3DMode(int mode)
-{
-    m_stereoMode = mode;
-    m_sync->setSyncEnabled(mode == 1 || mode == 2);
-    updatePresentPace();
-    m_presents->requestPresent();
-}
-
-void MpvVideoWindow::redraw()
-{
-    m_renderPending.store(true);
-    m_presents->requestPresent();
-}
-
-void MpvVideoWindow::updatePresentPace()
-{
-    // The frame-sequential modes alternate the eyes on every refresh, paused or not.
-    m_presents->setContinuous(m_mediaLoaded && (m_stereoMode == 1 || m_stereoMode == 2));
-}
-
-void MpvVideoWindow::setSwapEyes(bool swapped)
-{
-    m_swapEyes = swapped;
-    m_presents->requestPresent();
-}
-
-bool MpvVideoWindow::toggleSwapEyes()
-{
-    if (!isStereoMode(m_stereoMode))
-        return false;
-    m_swapEyes = !m_swapEyes;
-    showOverlay(m_swapEyes ? QStringLiteral("Eyes: swapped") : QStringLiteral("Eyes: normal"));
-    return true;
-}
+// ---- Sync output and caption ---------------------------------------------------------------
 
 void MpvVideoWindow::setBaseAdvance(int value)
 {
@@ -457,225 +405,6 @@ void MpvVideoWindow::setCaptionColor(int red, int green, int blue)
         if (handle())
             applyCaptionColor(static_cast<std::uintptr_t>(winId()), red, green, blue);
     });
-}
-
-QSize MpvVideoWindow::frameSize() const
-{
-    return m_renderer ? m_renderer->frameSize() : QSize(0, 0);
-}
-
-void MpvVideoWindow::initializeGL()
-{
-    // Without a context (offscreen platform with no display) there is nothing to set up.
-    if (QOpenGLContext::currentContext()) {
-        initializeOpenGLFunctions();
-        QOpenGLFunctions_3_3_Core *gl = this;
-        m_renderer = std::make_unique<StereoRenderer>(gl);
-        m_renderer->initialize();
-        initEngine();
-    }
-    setOpacity(1.0);
-    emit glReady();
-    connect(this, &QOpenGLWindow::frameSwapped, this,
-            [this] { m_eyes.presentDone(steadyNowNs()); });
-    m_presents->requestPresent();
-    m_sync->initializeDongle();
-}
-
-void MpvVideoWindow::resizeGL(int, int)
-{
-    // The frame buffer follows the window size in paintGL.
-}
-
-void MpvVideoWindow::paintGL()
-{
-    if (!m_engine || !m_engine->hasRenderContext() || !m_renderer)
-        return;
-    const qreal ratio = devicePixelRatio();
-    const QSize pixels(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
-    const bool fullScreen = windowStates().testFlag(Qt::WindowFullScreen);
-    const QSize frame = frameSizeFor(pixels.width(), pixels.height(), fullScreen);
-    if (m_renderer->ensureFrame(frame))
-        m_renderPending.store(true);
-    // Entering or leaving 3D changes how the engine fills the frame buffer.
-    if (m_picture.follow(m_stereoMode, m_engine.get()))
-        m_renderPending.store(true);
-    const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
-    m_renderer->setSubtitleText(m_picture.subtitleText());
-    const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
-
-    // Where the picture goes to the screen as it is, the engine draws straight into the window:
-    // a full-window pass through the frame buffer would cost about half again the engine's own
-    // render on every frame. The frame buffer is drawn again once it is needed.
-    const bool direct = !isStereoMode(m_stereoMode) && frame == pixels;
-    if (!direct && m_frameBufferStale) {
-        m_frameBufferStale = false;
-        m_renderPending.store(true);
-    }
-
-    // The eye is chosen as the pass starts, before the engine's render lengthens it: the lead
-    // it keeps for passes with a render covers that.
-    const RefreshEyeSequencer::Choice eye =
-        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames,
-                      direct || m_renderPending.load());
-    m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
-    m_presentedRefresh = eye.refresh;
-
-    // The engine draws first, so a present shows the newest frame at once: presents happen only
-    // when something changed, and a frame held back for the next one would stay hidden.
-    if (direct) {
-        m_renderPending.store(false);
-        m_frameBufferStale = true;
-        m_engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
-        noteEngineRender();
-    } else {
-        if (m_renderPending.exchange(false)) {
-            m_renderer->beginEngineFrame();
-            m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
-            noteEngineRender();
-        }
-        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
-                            m_presentedEye, swapped);
-    }
-    if (!m_mediaLoaded)
-        paintIdleHint(this);
-    ++m_presentedFrames;
-    m_presents->presented();
-    if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
-        m_firstFrameTrace = FirstFrameTrace::Done;
-        qCDebug(lcVideo) << "first frame presented";
-    }
-}
-
-void MpvVideoWindow::noteEngineRender()
-{
-    ++m_engineRenders;
-    if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
-        m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
-}
-
-// ---- Input and overlay ------------------------------------------------------------------
-
-bool MpvVideoWindow::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (!drag->mimeData())
-            return false;
-        if (dropTextFrom(drag->mimeData()).isEmpty()) {
-            drag->ignore();
-        } else {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        }
-        return true;
-    }
-    case QEvent::DragLeave:
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QString text = dropTextFrom(drop->mimeData());
-        if (text.isEmpty()) {
-            drop->ignore();
-        } else {
-            emit droppedUrl(text);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-        }
-        return true;
-    }
-    case QEvent::Resize:
-        // The frame buffer follows the new size on the next present.
-        m_presents->requestPresent();
-        return QOpenGLWindow::event(event);
-    case QEvent::Move: {
-        const bool handled = QOpenGLWindow::event(event);
-        // The window may now be on another monitor, whose blanks the sync thread must follow.
-        m_sync->queueMonitorCheck();
-        return handled;
-    }
-    default:
-        return QOpenGLWindow::event(event);
-    }
-}
-
-bool MpvVideoWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-{
-    m_sync->nativeEvent(eventType, message, result);
-    return QOpenGLWindow::nativeEvent(eventType, message, result);
-}
-
-void MpvVideoWindow::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Space:
-        emit spaceKeyPressed();
-        break;
-    case Qt::Key_Escape:
-        if (windowStates().testFlag(Qt::WindowFullScreen))
-            showNormal();
-        emit escapeKeyPressed();
-        break;
-    case Qt::Key_Left:
-        emit leftKeyPressed();
-        break;
-    case Qt::Key_Up:
-        emit upKeyPressed();
-        break;
-    case Qt::Key_Right:
-        emit rightKeyPressed();
-        break;
-    case Qt::Key_Down:
-        emit downKeyPressed();
-        break;
-    default:
-        QOpenGLWindow::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void MpvVideoWindow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        emit clicked();
-}
-
-void MpvVideoWindow::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
-}
-
-void MpvVideoWindow::showOverlay(const QString &text)
-{
-    if (!m_overlay)
-        m_overlay =
-            std::make_unique<OverlayMessage>(this, [this] { m_presents->requestPresent(); });
-    m_overlay->show(text);
-}
-
-void MpvVideoWindow::show3DModeMessage(const QString &mode)
-{
-    showOverlay(QStringLiteral("3D Mode: %1").arg(mode));
-}
-
-void MpvVideoWindow::showBaseAdvanceMessage(int value)
-{
-    showOverlay(QStringLiteral("Base Advance: %1").arg(value));
-}
-
-void MpvVideoWindow::showVolumeMessage(int volume)
-{
-    showOverlay(QStringLiteral("Volume: %1").arg(volume));
-}
-
-void MpvVideoWindow::showMessage(const QString &text)
-{
-    showOverlay(text);
 }
 
 // ---- Rate title ---------------------------------------------------------------------------

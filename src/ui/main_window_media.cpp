@@ -1,0 +1,182 @@
+// The control window's opening of media (the URL field, paste, the file dialog, drops) and the
+// status line with the busy spinner that follow each open.
+
+#include "main_window.h"
+
+#include "clickable_progress_slider.h"
+#include "media_input.h"
+#include "mpv_video_window.h"
+#include "online_streams.h"
+#include "player_settings.h"
+#include "png_spinner.h"
+#include "status_text.h"
+#include "time_text.h"
+#include "ui_log.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSlider>
+#include <QTimer>
+
+namespace {
+
+const char kVideoFilter[] = "Video Files (*.mp4 *.mkv *.avi *.mov *.webm *.m4v *.ts *.m2ts "
+                            "*.flv);;All Files (*)";
+
+} // namespace
+
+// ---- Opening media --------------------------------------------------------------------------
+
+void MainWindow::openMedia(const QString &input)
+{
+    if (!videoWindow)
+        return;
+    const QString t = cleanInput(input);
+    if (t.isEmpty())
+        return;
+    if (!castOpening)
+        forgetCastPlaylist();
+    videoWindow->setProperty("vt_tv_title", QVariant());
+    ui.urlEdit->setText(t);
+    PlayerSettings::setLastUrl(t);
+    const QString folder = existingLocalFolderOf(t);
+    if (!folder.isEmpty())
+        PlayerSettings::setLastOpenDir(folder);
+    QTimer::singleShot(0, this, [this, t] {
+        if (!videoWindow || !isLoadableInput(t))
+            return;
+        onlineStreamSupport->prepareLoad(t, videoWindow, [this, t] {
+            if (videoWindow)
+                videoWindow->loadMedia(t);
+        });
+    });
+}
+
+QString MainWindow::openOutsideMedia(const QString &address, AddressSource source)
+{
+    // Cleaned as every input is (blanks, one pair of quotes), then held to the rule.
+    const AddressCheck check = checkOutsideAddress(cleanInput(address), source);
+    if (!check.allowed) {
+        qCInfo(lcUi) << "refused an outside address of" << check.refusal.size() << "characters";
+        setStatusText(ui.statusLabel, check.refusal);
+        return check.refusal;
+    }
+    openMedia(check.address);
+    return QString();
+}
+
+void MainWindow::onUrlEditingFinished()
+{
+    const QString t = cleanInput(ui.urlEdit->text());
+    ui.urlEdit->setText(t);
+    PlayerSettings::setLastUrl(t);
+}
+
+void MainWindow::openWithTextFromField(const QString &text)
+{
+    const QString t = cleanInput(text);
+    ui.urlEdit->setText(t);
+    if (!isLoadableInput(t)) {
+        // The text stays in the field to be corrected.
+        const QString missing = missingLocalFileName(t);
+        if (!missing.isEmpty())
+            setStatusText(ui.statusLabel, QStringLiteral("File not found: %1").arg(missing));
+        return;
+    }
+    openMedia(t);
+    PlayerSettings::setLastUrl(t);
+    // The keys go back to playback once the field has done its job.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::onUrlReturnPressed()
+{
+    openWithTextFromField(ui.urlEdit->text());
+}
+
+void MainWindow::pasteFromClipboard()
+{
+    openWithTextFromField(QGuiApplication::clipboard()->text());
+}
+
+void MainWindow::chooseFile()
+{
+    if (!videoWindow)
+        return;
+    const QString start = openDialogStartFolder(PlayerSettings::lastOpenDir(),
+                                                PlayerSettings::lastUrl(), QDir::homePath());
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Video"), start,
+                                                      QLatin1String(kVideoFilter));
+    if (!file.isEmpty())
+        openMedia(QDir::toNativeSeparators(file));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()) {
+        QMainWindow::dragEnterEvent(event);
+        return;
+    }
+    if (droppedText(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString text = droppedText(event->mimeData());
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    openMedia(text);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+// ---- Status line ----------------------------------------------------------------------------
+
+void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
+{
+    if (!text.isEmpty()) {
+        setStatusText(ui.statusLabel, text);
+        if (status == PlayerStatus::Opened && text != QLatin1String("File opened") &&
+            text != QLatin1String("Stream opened") && videoWindow)
+            videoWindow->setProperty("vt_tv_title", text);
+    }
+    switch (status) {
+    case PlayerStatus::Opening:
+        spinnerStopTimer->stop();
+        ui.busySpinner->start();
+        break;
+    case PlayerStatus::Opened:
+        if (!spinnerStopTimer->isActive())
+            spinnerStopTimer->start();
+        break;
+    default:
+        spinnerStopTimer->stop();
+        ui.busySpinner->stop();
+        break;
+    }
+    // A failed open leaves nothing playing: the previous file's times would mislead.
+    if (status == PlayerStatus::Failed)
+        resetProgressDisplay();
+}
+
+void MainWindow::resetProgressDisplay()
+{
+    ui.progressSlider->setValue(0);
+    ui.progressSlider->setEnabled(false);
+    ui.timeLabel->setText(formatTime(0));
+    ui.durationLabel->setText(formatTime(0));
+}

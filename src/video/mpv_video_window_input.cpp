@@ -1,0 +1,138 @@
+// The video window's input and overlay: drags and drops, the window events that bear on
+// presenting or the sync thread, keys, clicks and the overlay messages.
+
+#include "mpv_video_window.h"
+
+#include "drop_text.h"
+#include "overlay_message.h"
+#include "present_scheduler.h"
+#include "sync_output.h"
+
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+// ---- Input and overlay ------------------------------------------------------------------
+
+bool MpvVideoWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData())
+            return false;
+        if (dropTextFrom(drag->mimeData()).isEmpty()) {
+            drag->ignore();
+        } else {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString text = dropTextFrom(drop->mimeData());
+        if (text.isEmpty()) {
+            drop->ignore();
+        } else {
+            emit droppedUrl(text);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        }
+        return true;
+    }
+    case QEvent::Resize:
+        // The frame buffer follows the new size on the next present.
+        m_presents->requestPresent();
+        return QOpenGLWindow::event(event);
+    case QEvent::Move: {
+        const bool handled = QOpenGLWindow::event(event);
+        // The window may now be on another monitor, whose blanks the sync thread must follow.
+        m_sync->queueMonitorCheck();
+        return handled;
+    }
+    default:
+        return QOpenGLWindow::event(event);
+    }
+}
+
+bool MpvVideoWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    m_sync->nativeEvent(eventType, message, result);
+    return QOpenGLWindow::nativeEvent(eventType, message, result);
+}
+
+void MpvVideoWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        emit spaceKeyPressed();
+        break;
+    case Qt::Key_Escape:
+        if (windowStates().testFlag(Qt::WindowFullScreen))
+            showNormal();
+        emit escapeKeyPressed();
+        break;
+    case Qt::Key_Left:
+        emit leftKeyPressed();
+        break;
+    case Qt::Key_Up:
+        emit upKeyPressed();
+        break;
+    case Qt::Key_Right:
+        emit rightKeyPressed();
+        break;
+    case Qt::Key_Down:
+        emit downKeyPressed();
+        break;
+    default:
+        QOpenGLWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void MpvVideoWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+void MpvVideoWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void MpvVideoWindow::showOverlay(const QString &text)
+{
+    if (!m_overlay)
+        m_overlay =
+            std::make_unique<OverlayMessage>(this, [this] { m_presents->requestPresent(); });
+    m_overlay->show(text);
+}
+
+void MpvVideoWindow::show3DModeMessage(const QString &mode)
+{
+    showOverlay(QStringLiteral("3D Mode: %1").arg(mode));
+}
+
+void MpvVideoWindow::showBaseAdvanceMessage(int value)
+{
+    showOverlay(QStringLiteral("Base Advance: %1").arg(value));
+}
+
+void MpvVideoWindow::showVolumeMessage(int volume)
+{
+    showOverlay(QStringLiteral("Volume: %1").arg(volume));
+}
+
+void MpvVideoWindow::showMessage(const QString &text)
+{
+    showOverlay(text);
+}

@@ -1,0 +1,167 @@
+// The video window's presenting: the 3D mode and eye settings that change what a present shows,
+// the OpenGL set-up and paintGL's choice between the engine drawing straight into the window and
+// the stereo pass through the frame buffer.
+
+#include "mpv_video_window.h"
+
+#include "eye_layout.h"
+#include "frame_size.h"
+#include "idle_hint.h"
+#include "mpv_engine.h"
+#include "present_scheduler.h"
+#include "stereo_renderer.h"
+#include "sync_output.h"
+#include "vblank_monitor.h"
+
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+
+#include <chrono>
+
+Q_DECLARE_LOGGING_CATEGORY(lcVideo)
+
+namespace {
+
+// The clock of the vertical-blank stamps.
+std::int64_t steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+// ---- Presentation -------------------------------------------------------------------------
+
+void MpvVideoWindow::set3DMode(int mode)
+{
+    m_stereoMode = mode;
+    m_sync->setSyncEnabled(mode == 1 || mode == 2);
+    updatePresentPace();
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::redraw()
+{
+    m_renderPending.store(true);
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::updatePresentPace()
+{
+    // The frame-sequential modes alternate the eyes on every refresh, paused or not.
+    m_presents->setContinuous(m_mediaLoaded && (m_stereoMode == 1 || m_stereoMode == 2));
+}
+
+void MpvVideoWindow::setSwapEyes(bool swapped)
+{
+    m_swapEyes = swapped;
+    m_presents->requestPresent();
+}
+
+bool MpvVideoWindow::toggleSwapEyes()
+{
+    if (!isStereoMode(m_stereoMode))
+        return false;
+    m_swapEyes = !m_swapEyes;
+    showOverlay(m_swapEyes ? QStringLiteral("Eyes: swapped") : QStringLiteral("Eyes: normal"));
+    return true;
+}
+
+// ---- Painting ------------------------------------------------------------------------------
+
+QSize MpvVideoWindow::frameSize() const
+{
+    return m_renderer ? m_renderer->frameSize() : QSize(0, 0);
+}
+
+void MpvVideoWindow::initializeGL()
+{
+    // Without a context (offscreen platform with no display) there is nothing to set up.
+    if (QOpenGLContext::currentContext()) {
+        initializeOpenGLFunctions();
+        QOpenGLFunctions_3_3_Core *gl = this;
+        m_renderer = std::make_unique<StereoRenderer>(gl);
+        m_renderer->initialize();
+        initEngine();
+    }
+    setOpacity(1.0);
+    emit glReady();
+    connect(this, &QOpenGLWindow::frameSwapped, this,
+            [this] { m_eyes.presentDone(steadyNowNs()); });
+    m_presents->requestPresent();
+    m_sync->initializeDongle();
+}
+
+void MpvVideoWindow::resizeGL(int, int)
+{
+    // The frame buffer follows the window size in paintGL.
+}
+
+void MpvVideoWindow::paintGL()
+{
+    if (!m_engine || !m_engine->hasRenderContext() || !m_renderer)
+        return;
+    const qreal ratio = devicePixelRatio();
+    const QSize pixels(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
+    const bool fullScreen = windowStates().testFlag(Qt::WindowFullScreen);
+    const QSize frame = frameSizeFor(pixels.width(), pixels.height(), fullScreen);
+    if (m_renderer->ensureFrame(frame))
+        m_renderPending.store(true);
+    // Entering or leaving 3D changes how the engine fills the frame buffer.
+    if (m_picture.follow(m_stereoMode, m_engine.get()))
+        m_renderPending.store(true);
+    const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
+    m_renderer->setSubtitleText(m_picture.subtitleText());
+    const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
+
+    // Where the picture goes to the screen as it is, the engine draws straight into the window:
+    // a full-window pass through the frame buffer would cost about half again the engine's own
+    // render on every frame. The frame buffer is drawn again once it is needed.
+    const bool direct = !isStereoMode(m_stereoMode) && frame == pixels;
+    if (!direct && m_frameBufferStale) {
+        m_frameBufferStale = false;
+        m_renderPending.store(true);
+    }
+
+    // The eye is chosen as the pass starts, before the engine's render lengthens it: the lead
+    // it keeps for passes with a render covers that.
+    const RefreshEyeSequencer::Choice eye =
+        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames,
+                      direct || m_renderPending.load());
+    m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
+    m_presentedRefresh = eye.refresh;
+
+    // The engine draws first, so a present shows the newest frame at once: presents happen only
+    // when something changed, and a frame held back for the next one would stay hidden.
+    if (direct) {
+        m_renderPending.store(false);
+        m_frameBufferStale = true;
+        m_engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
+        noteEngineRender();
+    } else {
+        if (m_renderPending.exchange(false)) {
+            m_renderer->beginEngineFrame();
+            m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
+            noteEngineRender();
+        }
+        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
+                            m_presentedEye, swapped);
+    }
+    if (!m_mediaLoaded)
+        paintIdleHint(this);
+    ++m_presentedFrames;
+    m_presents->presented();
+    if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
+        m_firstFrameTrace = FirstFrameTrace::Done;
+        qCDebug(lcVideo) << "first frame presented";
+    }
+}
+
+void MpvVideoWindow::noteEngineRender()
+{
+    ++m_engineRenders;
+    if (m_firstFrameTrace == FirstFrameTrace::AwaitingRender)
+        m_firstFrameTrace = FirstFrameTrace::AwaitingPresent;
+}
