@@ -413,14 +413,17 @@ void TstWindowPair::seekBarFollowsPlaybackAndSeeksOnRelease()
     QTRY_COMPARE(c.progressSlider->value(), 500);
 
     // Held down, the bar stays where the user put it while playback moves on.
+    // The seek lands before the bar is pressed: the labels still show 00:30 until the next tick.
     m_video->seekTo(10);
+    QTRY_VERIFY(m_video->position() < 15);
     m_video->togglePause();
     QTRY_VERIFY(!m_video->isPaused());
     const int x = c.progressSlider->width() * 3 / 4;
     QTest::mousePress(c.progressSlider, Qt::LeftButton, {}, QPoint(x, 5));
     const int held = c.progressSlider->value();
     QVERIFY(qAbs(held - 750) < 40);
-    QTRY_VERIFY_WITH_TIMEOUT(c.timeLabel->text() >= QString("00:12"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        c.timeLabel->text() >= QString("00:12") && c.timeLabel->text() < QString("00:20"), 10000);
     QCOMPARE(c.progressSlider->value(), held);
     QVERIFY(m_video->position() < 20);
 
