@@ -426,15 +426,20 @@ void TstCastDispatch::noReportBeforePlaybackStarts()
 
 void TstCastDispatch::pausedBeforeStartSendsNothing()
 {
-    // Paused as soon as the file is open, before any tick can see it play.
-    auto pauser =
-        connect(m_video.get(), &MpvVideoWindow::statusChanged, this, [this](PlayerStatus status) {
-            if (status == PlayerStatus::Opened)
-                m_video->pause();
-        });
+    // Paused as soon as the file is open, before any tick can see it play. (The duration can be
+    // read before the file-loaded event arrives, so wait for the pause itself.)
+    bool paused = false;
+    auto pauser = connect(m_video.get(), &MpvVideoWindow::statusChanged, this,
+                          [this, &paused](PlayerStatus status) {
+                              if (status == PlayerStatus::Opened && !paused) {
+                                  m_video->pause();
+                                  paused = true;
+                              }
+                          });
     m_phone->send("load", {{"items", QJsonArray{item("videoUrl", m_clip[0], "Clip A")}}});
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->duration() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(paused, 10000);
     disconnect(pauser);
+    QVERIFY(m_video->duration() > 0);
     QVERIFY(m_video->isPaused());
     waitForTicks(3);
     m_phone->send("get_status");
