@@ -31,7 +31,8 @@ bool launchInstaller(const InstallerLaunch &launch)
     // fails CreateProcess with ERROR_ELEVATION_REQUIRED, while the shell shows the consent prompt.
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    // No error box of the shell's own: the failure is reported in the dialog's status line.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"open";
     info.lpFile = file.c_str();
     info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
