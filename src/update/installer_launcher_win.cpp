@@ -25,6 +25,9 @@ InstallerKind platformInstallerKind()
 
 bool launchInstaller(const InstallerLaunch &launch)
 {
+    // An empty file name would let the shell open something of its own choosing.
+    if (launch.installerPath.empty())
+        return false;
     const std::wstring file = wide(launch.installerPath);
     const std::wstring folder = wide(launch.folder);
     // "open" rather than CreateProcess: an installer whose manifest asks for administrator rights

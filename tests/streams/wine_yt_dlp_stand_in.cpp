@@ -1,6 +1,6 @@
 // Stands in for yt-dlp.exe under wine: writes its arguments and working directory to
 // "started.txt" in that directory, waits while "hold" lies beside it, then exits with the number
-// in "exit-code.txt" beside it (0 without one).
+// in "exit-code.txt" beside it (0 without one), after writing "ended.txt" beside it.
 #include "wine_files.h"
 
 #include <cstdlib>
@@ -16,5 +16,6 @@ int wmain(int argc, wchar_t **argv)
                                           wine_files::utf8(wine_files::currentFolder()) + "\n");
     for (int i = 0; i < 400 && wine_files::exists(folder + L"\\hold"); ++i)
         Sleep(50);
+    wine_files::write(folder + L"\\ended.txt", "1");
     return std::atoi(wine_files::read(folder + L"\\exit-code.txt").c_str());
 }

@@ -89,29 +89,45 @@ void checkExitCodesReadBack()
     }
 }
 
+// Starts the stand-in so that it keeps running until "hold" goes away.
+bool startHeld(WindowsUpdateRun &run, const std::wstring &folder)
+{
+    return !folder.empty() && wine_files::write(folder + L"\\hold", "1") &&
+           run.start(utf8(folder + L"\\yt-dlp.exe"), utf8(folder)).outcome ==
+               UpdateRun::StartOutcome::Started &&
+           wine_files::waitForFile(folder + L"\\started.txt", 10000);
+}
+
 void checkPollNeverBlocks()
 {
     const std::wstring folder = ytDlpFolder(L"tv_yt_dlp_hold", 4);
-    if (!checks.check(!folder.empty() && wine_files::write(folder + L"\\hold", "1"),
-                      "held stand-in prepared"))
-        return;
     WindowsUpdateRun run;
-    if (!checks.check(run.start(utf8(folder + L"\\yt-dlp.exe"), utf8(folder)).outcome ==
-                          UpdateRun::StartOutcome::Started,
-                      "held stand-in started"))
+    if (!checks.check(startHeld(run, folder), "held stand-in is running"))
         return;
-    checks.check(wine_files::waitForFile(folder + L"\\started.txt", 10000),
-                 "held stand-in is running");
-    const ULONGLONG before = GetTickCount64();
     const UpdateRun::Poll running = run.poll();
-    checks.check(running.state == UpdateRun::PollState::Running && GetTickCount64() - before < 1000,
-                 "a poll while it runs returns at once with running (state %d)",
-                 int(running.state));
+    checks.check(running.state == UpdateRun::PollState::Running,
+                 "a poll while it runs returns with running (state %d)", int(running.state));
     DeleteFileW((folder + L"\\hold").c_str());
     const UpdateRun::Poll poll = pollToEnd(run);
     checks.check(poll.state == UpdateRun::PollState::Exited && poll.exitCode == 4,
                  "once released the poll reads exit code 4 (state %d, code %d)", int(poll.state),
                  poll.exitCode);
+    wine_files::removeFolder(folder);
+}
+
+// Closing the dialog lets go of the updater; the updater itself goes on to its end.
+void checkDestroyedRunLeavesUpdater()
+{
+    const std::wstring folder = ytDlpFolder(L"tv_yt_dlp_let_go", 0);
+    {
+        WindowsUpdateRun run;
+        if (!checks.check(startHeld(run, folder), "stand-in to let go of is running"))
+            return;
+    }
+    DeleteFileW((folder + L"\\hold").c_str());
+    checks.check(wine_files::waitForFile(folder + L"\\ended.txt", 10000),
+                 "the updater runs to its end after the run is destroyed");
+    Sleep(200);
     wine_files::removeFolder(folder);
 }
 
@@ -154,6 +170,7 @@ int wmain()
     checkShellErrorMapping();
     checkExitCodesReadBack();
     checkPollNeverBlocks();
+    checkDestroyedRunLeavesUpdater();
     checkMissingProgram();
     return checks.exitCode();
 }

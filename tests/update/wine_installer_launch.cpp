@@ -17,6 +17,8 @@ WineChecks checks;
 
 void checkLaunches()
 {
+    const std::wstring stray = wine_files::currentFolder() + L"\\installer-started.txt";
+    DeleteFileW(stray.c_str());
     const wchar_t *names[] = {L"Tandemvue_Update", L"Tandemvue Update \u00e9t\u00e9"};
     for (const wchar_t *base : names) {
         const std::string name = utf8(base);
@@ -41,8 +43,7 @@ void checkLaunches()
                      wine_files::flat(seen).c_str());
         wine_files::removeFolder(folder);
     }
-    checks.check(!wine_files::exists(wine_files::currentFolder() + L"\\installer-started.txt"),
-                 "nothing ran in the player's own working directory");
+    checks.check(!wine_files::exists(stray), "nothing ran in the player's own working directory");
 }
 
 void checkMissing()
