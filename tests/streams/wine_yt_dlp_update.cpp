@@ -64,6 +64,8 @@ void checkExitCodesReadBack()
             row.locked ? CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                        : INVALID_HANDLE_VALUE;
+        if (row.locked && !checks.check(lock != INVALID_HANDLE_VALUE, "[%s] locked", name.c_str()))
+            continue;
         WindowsUpdateRun run;
         const UpdateRun::Start started = run.start(utf8(program), utf8(folder));
         if (!checks.check(started.outcome == UpdateRun::StartOutcome::Started,
@@ -77,10 +79,9 @@ void checkExitCodesReadBack()
         checks.check(poll.state == UpdateRun::PollState::Exited && poll.exitCode == row.exitCode,
                      "[%s] the poll reads exit code %d back (state %d, code %d)", name.c_str(),
                      row.exitCode, int(poll.state), poll.exitCode);
-        const std::string started_txt = wine_files::read(folder + L"\\started.txt");
-        checks.check(started_txt == "-U\n" + utf8(folder) + "\n",
-                     "[%s] ran with -U in its own folder: %s", name.c_str(),
-                     wine_files::flat(started_txt).c_str());
+        const std::string seen = wine_files::read(folder + L"\\started.txt");
+        checks.check(seen == "-U\n" + utf8(folder) + "\n", "[%s] ran with -U in its own folder: %s",
+                     name.c_str(), wine_files::flat(seen).c_str());
         checks.check(run.poll().state == UpdateRun::PollState::Unexpected,
                      "[%s] a poll after the end has no process left to watch", name.c_str());
         if (lock != INVALID_HANDLE_VALUE)
