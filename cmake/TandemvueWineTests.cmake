@@ -1,11 +1,13 @@
 # tv_add_wine_test(NAME SOURCES ... [LIBS lib ...] [RESOURCES file.rc ...] [INCLUDES dir ...]
-#                  [TIMEOUT s])
+#                  [EXTRA_PROGRAMS file.cpp ...] [TIMEOUT s])
 #
 # Builds a Qt-free test program for Windows backends with mingw-w64 and runs it under wine64 as a
 # CTest test with the label "wine" (ctest -L wine runs exactly these). SOURCES are relative to the
 # calling folder or absolute; the folder itself, tests/common and the INCLUDES are on the include
 # path; LIBS are Windows import libraries without "-l" (setupapi, dnsapi, crypt32...); RESOURCES
-# are resource scripts compiled with windres and linked in. Adding a test for a new backend is one
+# are resource scripts compiled with windres and linked in. EXTRA_PROGRAMS are one-file programs
+# the test starts (stand-ins for yt-dlp or an installer): each becomes <stem>.exe beside the test
+# program, so the test finds it in its working directory. Adding a test for a new backend is one
 # call, for example:
 #
 #   tv_add_wine_test(wine_data_protection SOURCES wine_data_protection.cpp
@@ -41,7 +43,7 @@ function(tv_wine_prefix_fixture)
 endfunction()
 
 function(tv_add_wine_test name)
-  cmake_parse_arguments(W "" "TIMEOUT" "SOURCES;LIBS;RESOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(W "" "TIMEOUT" "SOURCES;LIBS;RESOURCES;INCLUDES;EXTRA_PROGRAMS" ${ARGN})
   tv_wine_prefix_fixture()
   if(NOT W_TIMEOUT)
     set(W_TIMEOUT 60)
@@ -95,7 +97,19 @@ function(tv_add_wine_test name)
     COMMAND ${TV_MINGW_CXX} -static -municode -o ${exe} ${objects} ${libs}
     DEPENDS ${objects}
     COMMENT "mingw-w64: linking ${name}.exe" VERBATIM)
-  add_custom_target(${name} ALL DEPENDS ${exe})
+  set(extras)
+  foreach(src IN LISTS W_EXTRA_PROGRAMS)
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(stem ${abs} NAME_WE)
+    set(extra ${out}/${stem}.exe)
+    add_custom_command(OUTPUT ${extra}
+      COMMAND ${TV_MINGW_CXX} -std=c++17 -Wall -Wextra -Werror -O1 -municode ${includes} -static
+              -MD -MF ${extra}.d ${abs} -o ${extra}
+      DEPENDS ${abs} DEPFILE ${extra}.d
+      COMMENT "mingw-w64: building ${stem}.exe for ${name}" VERBATIM)
+    list(APPEND extras ${extra})
+  endforeach()
+  add_custom_target(${name} ALL DEPENDS ${exe} ${extras})
 
   add_test(NAME ${name} COMMAND ${TV_WINE_RUNNER} ${exe})
   set_tests_properties(${name} PROPERTIES

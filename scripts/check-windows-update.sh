@@ -1,31 +1,19 @@
 #!/usr/bin/env bash
-# Compiles the Windows installer hand-off with mingw-w64 and links it into a small check program;
-# runs it under wine when wine is installed (TANDEMVUE_SKIP_WINE=1 skips the run).
+# Compiles the Windows installer hand-off with mingw-w64 and links it into its test program and the
+# stand-in installer. They run under wine in the test suite (ctest -L wine), not here.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$(dirname "$0")/.."
 cxx="${MINGW_CXX:-x86_64-w64-mingw32-g++-posix}"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-flags=(-std=c++17 -Wall -Wextra -Werror -O1 -I"$root/src/update")
+flags=(-std=c++17 -Wall -Wextra -Werror -O1 -municode -Isrc/update -Itests/common)
 objects=()
-for src in "$root"/src/update/*_win.cpp "$root/tests/update/windows_check_main.cpp"; do
+for src in src/update/*_win.cpp tests/update/wine_installer_launch.cpp; do
   obj="$out/$(basename "${src%.cpp}").o"
-  echo "compile $(basename "$src")"
   "$cxx" "${flags[@]}" -c "$src" -o "$obj"
   objects+=("$obj")
 done
-"$cxx" -static -o "$out/check-windows-update.exe" "${objects[@]}" -lshell32
-echo "linked check-windows-update.exe"
-# Debian's wine64 package puts its loader outside PATH.
-wine="$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)"
-if [ "${TANDEMVUE_SKIP_WINE:-0}" != 1 ] && [ -n "$wine" ]; then
-  export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$out/wine}"
-  status=0
-  timeout 120 "$wine" "$out/check-windows-update.exe" || status=$?
-  # Let this prefix's wineserver end before its folder goes.
-  server="$(dirname "$wine")/wineserver"
-  if [ -x "$server" ]; then "$server" -w || true; fi
-  exit $status
-else
-  echo "wine not run"
-fi
+"$cxx" -static -municode -o "$out/wine_installer_launch.exe" "${objects[@]}" -lshell32
+"$cxx" "${flags[@]}" -static tests/update/wine_installer_stand_in.cpp \
+  -o "$out/wine_installer_stand_in.exe"
+echo "windows: compiled and linked src/update/installer_launcher_win.cpp"

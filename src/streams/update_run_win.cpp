@@ -45,6 +45,12 @@ bool folderWritable(const std::wstring &folder)
 
 } // namespace
 
+UpdateRun::StartOutcome startOutcomeForShellError(unsigned long error)
+{
+    return error == ERROR_CANCELLED ? UpdateRun::StartOutcome::Cancelled
+                                    : UpdateRun::StartOutcome::StartFailed;
+}
+
 WindowsUpdateRun::~WindowsUpdateRun()
 {
     if (m_process)
@@ -59,7 +65,9 @@ UpdateRun::Start WindowsUpdateRun::start(const std::string &program, const std::
 
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // No error box of the shell's own: it would block the player on a missing file, and every
+    // failure is reported in the dialog. The elevation prompt still shows.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.hwnd = nullptr;
     info.lpVerb = m_elevated ? L"runas" : L"open";
     info.lpFile = file.c_str();
@@ -68,9 +76,7 @@ UpdateRun::Start WindowsUpdateRun::start(const std::string &program, const std::
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&info)) {
         const DWORD error = GetLastError();
-        if (error == ERROR_CANCELLED)
-            return {StartOutcome::Cancelled, error};
-        return {StartOutcome::StartFailed, error};
+        return {startOutcomeForShellError(error), error};
     }
     if (!info.hProcess)
         return {StartOutcome::NoHandle, 0};

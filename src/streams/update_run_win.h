@@ -4,6 +4,10 @@
 
 #include <memory>
 
+// How a shell start that failed with a system error code is reported: ERROR_CANCELLED (1223) is
+// the user declining the elevation prompt, anything else a failure to start.
+UpdateRun::StartOutcome startOutcomeForShellError(unsigned long error);
+
 // Windows: yt-dlp's self-update through the shell, with the "runas" verb (the user confirms the
 // elevation prompt) unless the user may replace the file anyway. Watched by polling the process
 // handle with a zero timeout.
