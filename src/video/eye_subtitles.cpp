@@ -1,5 +1,7 @@
 #include "eye_subtitles.h"
 
+#include "quad_vertex_shader.h"
+
 #include <QFont>
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
@@ -8,17 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-const char *const kVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 pos;
-layout(location = 1) in vec2 uv;
-out vec2 vUv;
-void main()
-{
-    vUv = uv;
-    gl_Position = vec4(pos, 0.0, 1.0);
-}
-)";
 
 const char *const kFragmentShader = R"(#version 330 core
 uniform sampler2D tex;
@@ -38,7 +29,7 @@ constexpr int kMaxCharacters = 2000;
 void EyeSubtitles::initialize()
 {
     m_program.removeAllShaders();
-    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
+    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, kQuadVertexShader);
     m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
     m_program.link();
 }

@@ -1,21 +1,11 @@
 #include "stereo_renderer.h"
 
 #include "eye_layout.h"
+#include "quad_vertex_shader.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 
 namespace {
-
-const char *const kVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 pos;
-layout(location = 1) in vec2 uv;
-out vec2 vUv;
-void main()
-{
-    vUv = uv;
-    gl_Position = vec4(pos, 0.0, 1.0);
-}
-)";
 
 // Modes 1 and 2 show one eye per presenting pass (frameParity picks it) over the whole viewport,
 // which the pass sets to the eye's rectangle; mode 3 mixes the two halves of a side-by-side
@@ -61,7 +51,7 @@ const float kQuad[] = {
 void StereoRenderer::initialize()
 {
     m_program.removeAllShaders();
-    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
+    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, kQuadVertexShader);
     m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
     m_program.link();
 
