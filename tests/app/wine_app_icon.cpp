@@ -3,6 +3,7 @@
 #include "scheme_handler.h"
 #include "scheme_handler_win.h"
 #include "wine_check.h"
+#include "wine_files.h"
 
 #include <windows.h>
 
@@ -14,16 +15,6 @@
 namespace {
 
 WineChecks checks;
-
-std::string narrow(const std::wstring &text)
-{
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 1 ? size - 1 : 0, '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    return out;
-}
 
 struct Pixel {
     int red = 0, green = 0, blue = 0, alpha = 0;
@@ -64,7 +55,7 @@ void checkArtwork(const std::wstring &file, int index)
                  "the executable holds one icon");
     HICON large = nullptr;
     if (!checks.check(ExtractIconExW(file.c_str(), index, &large, nullptr, 1) == 1 && large,
-                      "icon %d of %s can be extracted", index, narrow(file).c_str()))
+                      "icon %d of %s can be extracted", index, wine_files::utf8(file).c_str()))
         return;
     const std::vector<Pixel> pixels = pixelsOf(large);
     DestroyIcon(large);
@@ -96,12 +87,14 @@ int wmain()
     // What the shell does with DefaultIcon: the quoted file, a comma, the icon's index.
     const std::wstring dir = exe.substr(0, exe.find_last_of(L'\\'));
     // A scheme of its own: the prefix's registry is shared with the other wine tests.
-    registerSchemeHandler("tandemvue-icon-check", narrow(exe), narrow(normalizeDir(dir)));
+    registerSchemeHandler("tandemvue-icon-check", wine_files::utf8(exe),
+                          wine_files::utf8(normalizeDir(dir)));
     const std::wstring icon = readRegistryDefaultString(
         HKEY_CURRENT_USER, L"Software\\Classes\\tandemvue-icon-check\\DefaultIcon");
     const size_t comma = icon.rfind(L',');
     if (checks.check(comma != std::wstring::npos && icon.front() == L'"',
-                     "DefaultIcon is a quoted file and an index: %s", narrow(icon).c_str())) {
+                     "DefaultIcon is a quoted file and an index: %s",
+                     wine_files::utf8(icon).c_str())) {
         const std::wstring file = registeredExecutable(icon.substr(0, comma));
         checks.check(file == exe, "DefaultIcon names this executable");
         checkArtwork(file, _wtoi(icon.c_str() + comma + 1));

@@ -3,6 +3,7 @@
 #include "scheme_handler.h"
 #include "scheme_handler_win.h"
 #include "wine_check.h"
+#include "wine_files.h"
 
 #include <windows.h>
 
@@ -16,16 +17,6 @@ WineChecks checks;
 const std::wstring kSchemeKey = L"Software\\Classes\\corvalis";
 const std::wstring kIconKey = kSchemeKey + L"\\DefaultIcon";
 const std::wstring kCommandKey = kSchemeKey + L"\\shell\\open\\command";
-
-std::string narrow(const std::wstring &text)
-{
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 1 ? size - 1 : 0, '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    return out;
-}
 
 struct RawValue {
     bool present = false;
@@ -95,7 +86,8 @@ void checkRegisteredExecutable()
     for (const Row &row : rows) {
         const std::wstring got = registeredExecutable(row.command);
         checks.check(got == row.exe, "executable of [%s] is [%s] (got [%s])",
-                     narrow(row.command).c_str(), narrow(row.exe).c_str(), narrow(got).c_str());
+                     wine_files::utf8(row.command).c_str(), wine_files::utf8(row.exe).c_str(),
+                     wine_files::utf8(got).c_str());
     }
 }
 
@@ -116,7 +108,8 @@ void checkNormalizeDir()
     for (const Row &row : rows) {
         const std::wstring got = normalizeDir(row.dir);
         checks.check(got == row.form, "comparison form of [%s] is [%s] (got [%s])",
-                     narrow(row.dir).c_str(), narrow(row.form).c_str(), narrow(got).c_str());
+                     wine_files::utf8(row.dir).c_str(), wine_files::utf8(row.form).c_str(),
+                     wine_files::utf8(got).c_str());
     }
 }
 
@@ -146,7 +139,7 @@ void checkReadDefaultString()
         writeRaw(key, nullptr, row.type, row.data, row.size);
         const std::wstring got = readRegistryDefaultString(HKEY_CURRENT_USER, key);
         checks.check(got == row.text, "reading %s gives [%s] (got [%s])", row.what,
-                     narrow(row.text).c_str(), narrow(got).c_str());
+                     wine_files::utf8(row.text).c_str(), wine_files::utf8(got).c_str());
     }
     checks.check(readRegistryDefaultString(HKEY_CURRENT_USER, key + L"\\missing").empty(),
                  "a missing key reads as empty");
@@ -171,7 +164,7 @@ bool checkFourValues(const char *when, const std::wstring &exe)
 bool registrationWrote(const std::wstring &exe, const std::wstring &dirForm)
 {
     writeText(kIconKey, nullptr, L"untouched");
-    registerSchemeHandler("corvalis", narrow(exe), narrow(dirForm));
+    registerSchemeHandler("corvalis", wine_files::utf8(exe), wine_files::utf8(dirForm));
     return !holdsExactly(readRaw(kIconKey, nullptr), L"untouched");
 }
 
@@ -182,7 +175,7 @@ void checkRegistration()
     const std::wstring command = L"\"" + exe + L"\" \"%1\"";
     RegDeleteTreeW(HKEY_CURRENT_USER, kSchemeKey.c_str());
 
-    registerSchemeHandler("corvalis", narrow(exe), narrow(dirForm));
+    registerSchemeHandler("corvalis", wine_files::utf8(exe), wine_files::utf8(dirForm));
     checkFourValues("first start", exe);
     checks.check(!registrationWrote(exe, dirForm), "a matching registration is left alone");
 
@@ -220,7 +213,7 @@ void checkRegistration()
     // A path beyond ASCII, compared in the form the caller computes, matches itself.
     const std::wstring wideExe = L"C:\\Users\\\u00c5sa\\\u00d6L\\tandemvue.exe";
     const std::wstring wideForm = L"c:\\users\\\u00e5sa\\\u00f6l";
-    registerSchemeHandler("corvalis", narrow(wideExe), narrow(wideForm));
+    registerSchemeHandler("corvalis", wine_files::utf8(wideExe), wine_files::utf8(wideForm));
     checkFourValues("a path beyond ASCII", wideExe);
     checks.check(!registrationWrote(wideExe, wideForm),
                  "a matching registration of a path beyond ASCII is left alone");
