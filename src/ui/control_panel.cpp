@@ -105,7 +105,9 @@ void buildStatusLine(ControlPanel &ui)
     ui.statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.statusLabel->setWordWrap(false);
     ui.statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ui.statusLabel->setMinimumWidth(0);
+    // An explicit least width (not 0, which means none) stands in for the text's own: a long
+    // text never widens the window (setStatusText elides it, the tooltip has it whole).
+    ui.statusLabel->setMinimumWidth(1);
     ui.statusLabel->setMinimumHeight(30);
     ui.statusLabel->setStyleSheet(statusLabelStyleSheet());
 }
@@ -173,6 +175,8 @@ void buildInputRow(ControlPanel &ui)
     ui.urlEdit = new QLineEdit(ui.root);
     ui.urlEdit->setObjectName(QStringLiteral("urlEdit"));
     ui.urlEdit->setPlaceholderText(QStringLiteral("Insert here video URI or file path"));
+    // However narrow the window, a path stays readable enough to edit.
+    ui.urlEdit->setMinimumWidth(140);
     ui.openFileBtn =
         iconButton(ui.root, "openFileBtn", QStringLiteral(":/icons/open_folder.svg"), 20, 34);
     ui.openFileBtn->setToolTip(QStringLiteral("Open file…"));

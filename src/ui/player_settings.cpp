@@ -122,4 +122,23 @@ void setVideoPos(const QPoint &pos)
     write("window/videoPos", pos);
 }
 
+StoredPairPlace pairPlace()
+{
+    StoredPairPlace place;
+    place.video = read("window/pair/video").toRect();
+    place.screenName = read("window/pair/screen").toString();
+    place.screenGeometry = read("window/pair/screenGeometry").toRect();
+    // Doubles read back as text from the file; a text that is no number gives 0.
+    place.scale = read("window/pair/scale").toString().toDouble();
+    return place;
+}
+
+void setPairPlace(const StoredPairPlace &place)
+{
+    write("window/pair/video", place.video);
+    write("window/pair/screen", place.screenName);
+    write("window/pair/screenGeometry", place.screenGeometry);
+    write("window/pair/scale", place.scale);
+}
+
 } // namespace PlayerSettings

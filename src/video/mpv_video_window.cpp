@@ -119,6 +119,7 @@ void MpvVideoWindow::initEngine()
     }
     m_engine->setCallbacks(&MpvVideoWindow::onEngineWakeup, &MpvVideoWindow::onRenderUpdate, this);
     m_engineReady = true;
+    applySubtitleClearance();
     if (m_requestedVolume)
         setVolume(*m_requestedVolume);
     if (!m_scriptOptions.isEmpty())

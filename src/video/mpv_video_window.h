@@ -69,13 +69,17 @@ public:
     bool toggleSwapEyes();
     void setCaptionColor(int red, int green, int blue);
 
-    // Overlay messages near the bottom edge, 1.5 s each.
+    // Overlay messages near the top edge, 1.5 s each.
     void show3DModeMessage(const QString &mode);
     void showBaseAdvanceMessage(int value);
     void showVolumeMessage(int volume);
     // Any other short message in the same place ("01:23 / 02:00", "Volume: muted").
     void showMessage(const QString &text);
     OverlayMessage *overlay() const { return m_overlay.get(); }
+    // Pixels of the window's bottom that the player's own controls cover (the control window
+    // over a maximised or full-screen picture): subtitles are lifted above them.
+    void setSubtitleClearance(int pixels);
+    int subtitleClearance() const { return m_subtitleClearance; }
 
     // Sync output
     void setBaseAdvance(int value);
@@ -128,6 +132,7 @@ private:
     void handleFileLoaded();
     void reportMediaTitle();
     void showOverlay(const QString &text);
+    void applySubtitleClearance();
     bool lastInputIsLocal() const;
     // The picture must be drawn again (engine render included) and presented.
     void redraw();
@@ -155,6 +160,7 @@ private:
     QMap<QString, QString> m_ytDlpOptions;
 
     int m_stereoMode = 0;
+    int m_subtitleClearance = 0;
     bool m_swapEyes = false;
     StereoPicture m_picture;
     qint64 m_presentedFrames = 0;
