@@ -2,7 +2,7 @@
 
 #include "clickable_progress_slider.h"
 #include "control_panel.h"
-#include "mpv_video_window.h"
+#include "playback_model.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,17 +15,17 @@
 
 namespace {
 
-void updateQualityBox(ControlPanel &ui, MpvVideoWindow *video)
+void updateQualityBox(ControlPanel &ui, const PlaybackModel *playback)
 {
-    const bool loadedOnline = video && !video->property("vt_last_input").toString().isEmpty() &&
-                              !video->property("vt_last_is_local").toBool();
+    const bool loadedOnline =
+        playback && !playback->lastInput().isEmpty() && !playback->lastInputIsLocal();
     ui.qualityBox->setVisible(loadedOnline || looksLikeOnlineAddress(ui.urlEdit->text()));
 }
 
-void updatePlayToolTip(ControlPanel &ui, const MpvVideoWindow *video)
+void updatePlayToolTip(ControlPanel &ui, const PlaybackModel *playback)
 {
-    ui.playBtn->setToolTip(video && video->isPlaying() ? QStringLiteral("Pause (Space)")
-                                                       : QStringLiteral("Play (Space)"));
+    ui.playBtn->setToolTip(playback && playback->isPlaying() ? QStringLiteral("Pause (Space)")
+                                                             : QStringLiteral("Play (Space)"));
 }
 
 } // namespace
@@ -61,17 +61,17 @@ bool looksLikeOnlineAddress(const QString &text)
     return url.isValid() && schemes.contains(url.scheme().toLower()) && !url.host().isEmpty();
 }
 
-void followMediaKind(ControlPanel &ui, MpvVideoWindow *partner, QObject *context)
+void followMediaKind(ControlPanel &ui, PlaybackModel *model, QObject *context)
 {
-    // ui lives as long as context (the control window); the video window may go first.
-    const QPointer<MpvVideoWindow> video(partner);
-    updateQualityBox(ui, video);
+    // ui lives as long as context (the control window); the model may go first.
+    const QPointer<PlaybackModel> playback(model);
+    updateQualityBox(ui, playback);
     QObject::connect(ui.urlEdit, &QLineEdit::textChanged, context,
-                     [&ui, video] { updateQualityBox(ui, video); });
-    if (!video)
+                     [&ui, playback] { updateQualityBox(ui, playback); });
+    if (!playback)
         return;
-    QObject::connect(video, &MpvVideoWindow::statusChanged, context,
-                     [&ui, video] { updateQualityBox(ui, video); });
-    QObject::connect(video, &MpvVideoWindow::playbackStateChanged, context,
-                     [&ui, video] { updatePlayToolTip(ui, video); });
+    QObject::connect(playback, &PlaybackModel::statusChanged, context,
+                     [&ui, playback] { updateQualityBox(ui, playback); });
+    QObject::connect(playback, &PlaybackModel::playbackStateChanged, context,
+                     [&ui, playback] { updatePlayToolTip(ui, playback); });
 }

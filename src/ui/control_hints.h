@@ -3,7 +3,7 @@
 #include <QString>
 
 struct ControlPanel;
-class MpvVideoWindow;
+class PlaybackModel;
 class QObject;
 
 // Tooltips for the controls whose picture alone does not say what they do.
@@ -14,4 +14,4 @@ bool looksLikeOnlineAddress(const QString &text);
 
 // The stream-quality selector only where it means something: while the URL field holds an
 // online address or the loaded media is one. The play button's tooltip follows its icon.
-void followMediaKind(ControlPanel &ui, MpvVideoWindow *partner, QObject *context);
+void followMediaKind(ControlPanel &ui, PlaybackModel *model, QObject *context);

@@ -28,6 +28,8 @@ struct ControlPanel {
     QPushButton *castBtn = nullptr;
     QPushButton *dragBtn = nullptr;
     QPushButton *helpBtn = nullptr;
+    // Tracks, subtitles, recent files, the folder's playlist and the list of keys.
+    QPushButton *menuBtn = nullptr;
     QPushButton *accountBtn = nullptr;
     QPushButton *closeBtn = nullptr;
 
@@ -47,6 +49,9 @@ struct ControlPanel {
     QLabel *volumeIcon = nullptr;
     ClickableProgressSlider *volumeSlider = nullptr;
 };
+
+// The status line's least width: a few words, whatever the text.
+constexpr int kStatusLeastWidth = 110;
 
 // Builds the tree as the window's central widget with every name, text, picture, size, policy
 // and style sheet, and sets the window's own sheet. It makes no connections and reads no

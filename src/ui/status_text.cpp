@@ -43,8 +43,8 @@ void setStatusText(QLabel *label, const QString &text)
     if (!label)
         return;
     label->setProperty("vt_full_status", text);
-    // The label takes the width the window gives it; its text never asks for more.
-    label->setMinimumWidth(1);
+    // The label takes the width the window gives it; its text never asks for more (its least
+    // width is set explicitly, so the text's own does not count).
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

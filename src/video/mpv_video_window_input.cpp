@@ -132,12 +132,13 @@ void MpvVideoWindow::setSubtitleClearance(int pixels)
 
 void MpvVideoWindow::applySubtitleClearance()
 {
-    if (!m_engine || !m_engineReady || height() <= 0)
+    MpvEngine *engine = renderEngine();
+    if (!engine || height() <= 0)
         return;
     // The engine's subtitle margin is in its scaled pixels, 720 of which span the window's
     // height; 22 is its own default margin.
     const long margin = 22 + std::lround(m_subtitleClearance * 720.0 / height());
-    m_engine->command({"set", "sub-margin-y", QByteArray::number(qint64(margin)).constData()});
+    engine->command({"set", "sub-margin-y", QByteArray::number(qint64(margin)).constData()});
     redraw();
 }
 

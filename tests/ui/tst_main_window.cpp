@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
@@ -310,9 +311,7 @@ void TstMainWindow::modeChangesStoreAndApply()
 void TstMainWindow::qualityChangeStores()
 {
     construct();
-    // A local file was loaded last: the change is stored and handed on, nothing reloads.
-    m_video->setProperty("vt_last_input", m_clip);
-    m_video->setProperty("vt_last_is_local", true);
+    // Nothing online was loaded: the change is stored and handed on, nothing reloads.
     c.cbVideoQuality->setCurrentText("1080");
     QCOMPARE(QSettings().value("player/videoQuality").toString(), QString("1080"));
     c.cbVideoQuality->setCurrentText("audio");
@@ -438,14 +437,14 @@ void TstMainWindow::openMediaRules()
     QFETCH(QString, field);
     QFETCH(QString, openDir);
     construct();
-    m_video->setProperty("vt_tv_title", "Old title");
+    m_video->playback()->setTitle("Old title");
     m_window->openMedia(input);
     const QSettings settings;
     QCOMPARE(c.urlEdit->text(), field);
     QCOMPARE(settings.contains("player/lastUrl"), taken);
     QCOMPARE(settings.value("player/lastUrl").toString(), field);
     QCOMPARE(settings.value("player/lastOpenDir").toString(), openDir);
-    QCOMPARE(m_video->property("vt_tv_title").isValid(), !taken);
+    QCOMPARE(!m_video->playback()->title().isEmpty(), !taken);
 }
 
 void TstMainWindow::dropsOnTheWindow()
@@ -506,30 +505,25 @@ void TstMainWindow::qualityOnlyForOnlineStreams()
     QVERIFY(c.qualityBox->isVisible());
     c.urlEdit->setText(m_clip);
     QVERIFY(c.qualityBox->isHidden());
-    // What is loaded counts too, whatever the field holds afterwards.
-    m_video->setProperty("vt_last_input", "rtsp://camera.local/stream");
-    m_video->setProperty("vt_last_is_local", false);
-    emit m_video->statusChanged(PlayerStatus::Opening, "Opening stream…");
+    c.urlEdit->setText("rtsp://camera.local/stream");
     QVERIFY(c.qualityBox->isVisible());
-    m_video->setProperty("vt_last_input", m_clip);
-    m_video->setProperty("vt_last_is_local", true);
-    emit m_video->statusChanged(PlayerStatus::Opening, "Opening file…");
+    c.urlEdit->setText("not an address at all");
     QVERIFY(c.qualityBox->isHidden());
 }
 
 void TstMainWindow::longTextsNeverWiden()
 {
     construct();
-    m_window->resize(480, m_window->sizeHint().height());
+    m_window->resize(600, m_window->sizeHint().height());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     const QString name = QString(200, QLatin1Char('n')) + ".mkv";
     QCOMPARE(name.size(), 204);
     for (const QString &text : {"File not found: /videos/" + name,
                                 "Playback error: " + QString(40, 'x').replace("x", "word ")}) {
-        emit m_video->statusChanged(PlayerStatus::Failed, text);
-        QCOMPARE(m_window->width(), 480);
-        QVERIFY(m_window->minimumSizeHint().width() <= 480);
+        emit m_video->playback()->statusChanged(PlayerStatus::Failed, text);
+        QCOMPARE(m_window->width(), 600);
+        QVERIFY(m_window->minimumSizeHint().width() <= 600);
         const QString shown = c.statusLabel->text();
         QVERIFY2(shown.count('\n') <= 1, qPrintable(shown));
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
@@ -540,11 +534,11 @@ void TstMainWindow::longTextsNeverWiden()
         QCOMPARE(c.statusLabel->property("vt_full_status").toString(), text);
     }
     // A text that fits is shown as it is, with no tooltip.
-    emit m_video->statusChanged(PlayerStatus::Opened, "A Title");
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "A Title");
     QCOMPARE(c.statusLabel->text(), QString("A Title"));
     QVERIFY(c.statusLabel->toolTip().isEmpty());
     // Wider again: more of the text comes back.
-    emit m_video->statusChanged(PlayerStatus::Failed, "File not found: " + name);
+    emit m_video->playback()->statusChanged(PlayerStatus::Failed, "File not found: " + name);
     const int narrow = c.statusLabel->text().size();
     m_window->resize(1600, m_window->height());
     QTRY_VERIFY(c.statusLabel->text().size() > narrow + 50);
@@ -553,29 +547,30 @@ void TstMainWindow::longTextsNeverWiden()
 void TstMainWindow::statusLineAndSpinner()
 {
     construct();
+    m_window->resize(700, m_window->sizeHint().height());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    emit m_video->statusChanged(PlayerStatus::Opening, "Opening file…");
+    emit m_video->playback()->statusChanged(PlayerStatus::Opening, "Opening file…");
     QVERIFY(c.busySpinner->isVisible());
     QVERIFY(c.busySpinner->isRunning());
     QCOMPARE(c.statusLabel->text(), QString("Opening file…"));
 
     QElapsedTimer opened;
     opened.start();
-    emit m_video->statusChanged(PlayerStatus::Opened, "File opened");
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "File opened");
     QCOMPARE(c.statusLabel->text(), QString("File opened"));
-    QVERIFY(!m_video->property("vt_tv_title").isValid());
+    QVERIFY(m_video->playback()->title().isEmpty());
     QVERIFY(c.busySpinner->isVisible());
-    emit m_video->statusChanged(PlayerStatus::Opened, "A Title");
-    QCOMPARE(m_video->property("vt_tv_title").toString(), QString("A Title"));
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "A Title");
+    QCOMPARE(m_video->playback()->title(), QString("A Title"));
     QTRY_VERIFY_WITH_TIMEOUT(c.busySpinner->isHidden(), 3000);
     QVERIFY2(opened.elapsed() >= 380, qPrintable(QString::number(opened.elapsed())));
     QVERIFY(!c.busySpinner->isRunning());
 
     // A new open right after an open keeps the spinner going.
-    emit m_video->statusChanged(PlayerStatus::Opened, "Stream opened");
-    QVERIFY(!m_video->property("vt_tv_title").toString().contains("Stream"));
-    emit m_video->statusChanged(PlayerStatus::Opening, "Opening stream…");
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "Stream opened");
+    QVERIFY(!m_video->playback()->title().contains("Stream"));
+    emit m_video->playback()->statusChanged(PlayerStatus::Opening, "Opening stream…");
     QTest::qWait(600);
     QVERIFY(c.busySpinner->isRunning());
 
@@ -583,7 +578,7 @@ void TstMainWindow::statusLineAndSpinner()
     const QString error = "Playback error: loading failed because the file could not be "
                           "recognised, and this sentence is long enough to need a second line "
                           "or to be cut by the label's bounds";
-    emit m_video->statusChanged(PlayerStatus::Failed, error);
+    emit m_video->playback()->statusChanged(PlayerStatus::Failed, error);
     QVERIFY(c.busySpinner->isHidden());
     // Cut to the label's two lines; the whole sentence is its tooltip.
     const QString shown = c.statusLabel->text();
@@ -591,7 +586,7 @@ void TstMainWindow::statusLineAndSpinner()
     QCOMPARE(c.statusLabel->property("vt_full_status").toString(), error);
     const int twoLines = 2 * QFontMetrics(c.statusLabel->font()).lineSpacing() + 2;
     QCOMPARE(c.statusLabel->maximumHeight(), twoLines);
-    emit m_video->statusChanged(PlayerStatus::Opened, QString());
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, QString());
     QCOMPARE(c.statusLabel->text(), shown);
     // The full text survives a resize.
     c.statusLabel->setText("cut");
@@ -630,8 +625,9 @@ void TstMainWindow::closeButtonClosesBoth()
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_video->isVisible());
     QCOMPARE(QSettings().value("window/uiPos").toPoint(), m_window->pos());
-    // The video window never moved from (0,0), so its place is not stored.
-    QVERIFY(!QSettings().contains("window/videoPos"));
+    // The pair's place: the video window's, with its screen.
+    QCOMPARE(QSettings().value("window/pair/video").toRect(), m_video->geometry());
+    QCOMPARE(QSettings().value("window/pair/screen").toString(), m_video->screen()->name());
 }
 
 TV_UI_TEST_MAIN(TstMainWindow, )

@@ -204,9 +204,9 @@ void TstPairWindowManager::resizeMatchesWidthAndDocksBelow()
     QVERIFY(xdotool({"windowmove", QString::number(m_video->winId()), "60", "50"}));
     QTRY_COMPARE(m_window->pos(), QPoint(60, 50) + relation());
     QVERIFY(pairStill(600));
-    QVERIFY(xdotool({"windowsize", QString::number(m_video->winId()), "480", "270"}));
-    QTRY_COMPARE(m_video->size(), QSize(480, 270));
-    QTRY_COMPARE(m_window->width(), 480);
+    QVERIFY(xdotool({"windowsize", QString::number(m_video->winId()), "640", "270"}));
+    QTRY_COMPARE(m_video->size(), QSize(640, 270));
+    QTRY_COMPARE(m_window->width(), 640);
     QTRY_COMPARE(relation(), QPoint(0, 270 + 8));
     QVERIFY(pairStill(800));
 
@@ -279,9 +279,9 @@ void TstPairWindowManager::longFileNameKeepsThePair()
     QCOMPARE(QFileInfo(name).fileName().size(), 205);
     QVERIFY(QFile::copy(m_clip, name));
     m_window->openMedia(name);
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->mediaLoaded(), 15000);
     QTest::qWait(300);
-    emit m_video->statusChanged(PlayerStatus::Failed, "File not found: " + name);
+    emit m_video->playback()->statusChanged(PlayerStatus::Failed, "File not found: " + name);
     QVERIFY(pairStill(600));
     QCOMPARE(m_window->width(), width);
     QCOMPARE(relation(), QPoint(0, m_video->height() + 8));
@@ -293,7 +293,7 @@ void TstPairWindowManager::longFileNameKeepsThePair()
 void TstPairWindowManager::fullScreenControlsFollowThePointer()
 {
     m_window->openMedia(m_clip);
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->mediaLoaded(), 15000);
     const QPoint windowed = relation();
     QVERIFY(m_video->isActive() || QTest::qWaitFor([this] {
                 m_video->requestActivate();
@@ -341,10 +341,11 @@ void TstPairWindowManager::fullScreenControlsFollowThePointer()
 void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
 {
     m_window->openMedia(m_clip);
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded() && m_video->duration() > 59, 15000);
-    m_video->pause();
-    m_video->seekTo(30);
-    QTRY_VERIFY(qAbs(m_video->position() - 30) < 0.25);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_video->playback()->mediaLoaded() && m_video->playback()->duration() > 59, 15000);
+    m_video->playback()->pause();
+    m_video->playback()->seekTo(30);
+    QTRY_VERIFY(qAbs(m_video->playback()->position() - 30) < 0.25);
     m_video->requestActivate();
     QTRY_VERIFY(m_video->isActive());
     QVERIFY(xdotool({"key", "f"}));
@@ -361,9 +362,9 @@ void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
     QVERIFY(xdotool({"mousemove", "400", "300"}));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), 6000);
     QTRY_VERIFY(m_video->isActive());
-    const bool paused = m_video->isPaused();
+    const bool paused = m_video->playback()->isPaused();
     QVERIFY(xdotool({"key", "space"}));
-    QTRY_COMPARE(m_video->isPaused(), !paused);
+    QTRY_COMPARE(m_video->playback()->isPaused(), !paused);
 
     QVERIFY(xdotool({"key", "Right"}));
     QTRY_VERIFY(m_video->overlay());
