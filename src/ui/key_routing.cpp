@@ -28,6 +28,8 @@ PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWin
         return PairKeyAction::ToggleFullScreen;
     case Qt::Key_M:
         return PairKeyAction::ToggleMute;
+    case Qt::Key_I:
+        return PairKeyAction::ToggleStatistics;
     default:
         return PairKeyAction::None;
     }
@@ -54,6 +56,8 @@ PairKeyAction controlKeyAction(int key, bool hasVideoWindow, bool videoFullScree
         return PairKeyAction::SeekForward;
     case Qt::Key_E:
         return PairKeyAction::SwapEyes;
+    case Qt::Key_I:
+        return PairKeyAction::ToggleStatistics;
     default:
         return PairKeyAction::None;
     }

@@ -18,6 +18,8 @@ enum class PairKeyAction {
     ShowAbout,
     ToggleFullScreen,
     ToggleMute,
+    // I: the statistics of the presents over the picture.
+    ToggleStatistics,
 };
 
 // Keys the control window's filter takes from either window. Nothing while a line edit has the

@@ -172,6 +172,9 @@ void MainWindow::performKeyAction(PairKeyAction action)
     case PairKeyAction::ToggleMute:
         volume->toggleMute();
         break;
+    case PairKeyAction::ToggleStatistics:
+        videoWindow->toggleStatistics();
+        break;
     case PairKeyAction::ShowAbout:
     case PairKeyAction::None:
         break;
