@@ -2,6 +2,26 @@
 
 #include <Qt>
 
+namespace {
+
+PairKeyAction depthKeyAction(int key)
+{
+    switch (key) {
+    case Qt::Key_BracketLeft:
+        return PairKeyAction::ConvergenceLess;
+    case Qt::Key_BracketRight:
+        return PairKeyAction::ConvergenceMore;
+    case Qt::Key_Semicolon:
+        return PairKeyAction::SubtitlesFarther;
+    case Qt::Key_Apostrophe:
+        return PairKeyAction::SubtitlesNearer;
+    default:
+        return PairKeyAction::None;
+    }
+}
+
+} // namespace
+
 PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWindow,
                                 bool videoFullScreen)
 {
@@ -29,7 +49,7 @@ PairKeyAction filteredKeyAction(int key, bool lineEditHasFocus, bool hasVideoWin
     case Qt::Key_M:
         return PairKeyAction::ToggleMute;
     default:
-        return PairKeyAction::None;
+        return depthKeyAction(key);
     }
 }
 
@@ -55,6 +75,6 @@ PairKeyAction controlKeyAction(int key, bool hasVideoWindow, bool videoFullScree
     case Qt::Key_E:
         return PairKeyAction::SwapEyes;
     default:
-        return PairKeyAction::None;
+        return depthKeyAction(key);
     }
 }

@@ -18,7 +18,15 @@ enum class PairKeyAction {
     ShowAbout,
     ToggleFullScreen,
     ToggleMute,
+    // [ and ]: the picture's convergence; ; and ': the subtitles' depth (3D modes).
+    ConvergenceLess,
+    ConvergenceMore,
+    SubtitlesFarther,
+    SubtitlesNearer,
 };
+
+// The step of one press of the depth and convergence keys.
+constexpr int kDepthStep = 2;
 
 // Keys the control window's filter takes from either window. Nothing while a line edit has the
 // focus, so typing into the URL field works.

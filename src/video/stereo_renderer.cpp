@@ -3,40 +3,80 @@
 #include "eye_layout.h"
 #include "quad_vertex_shader.h"
 
+#include <QGenericMatrix>
 #include <QOpenGLFunctions_3_3_Core>
+
+#include <algorithm>
 
 namespace {
 
-// Modes 1 and 2 show one eye per presenting pass (frameParity picks it) over the whole viewport,
-// which the pass sets to the eye's rectangle; mode 3 mixes the two halves of a side-by-side
-// picture into red-cyan.
+// One pass over the eye's rectangle (the viewport). "packing" says how the frame holds the eyes
+// (0 whole, 1 side by side, 2 top-bottom); "outputKind" what is drawn: 0 the picture as it is,
+// 1 one half ("shownHalf": 0 the left or upper one), 2 the simple red-cyan mix, 3 the Dubois
+// red-cyan anaglyph in linear light. "leftHalf" is the half the anaglyph takes the left eye
+// from. "shiftLeft"/"shiftRight" move each eye's picture sideways (convergence), in units of
+// the eye's width; what moves in from outside the eye is black.
 const char *const kFragmentShader = R"(#version 330 core
 uniform sampler2D tex;
-uniform int stereoMode;
-uniform int frameParity;
-uniform int swapEyes;
+uniform int packing;
+uniform int outputKind;
+uniform int shownHalf;
+uniform int leftHalf;
+uniform float shiftLeft;
+uniform float shiftRight;
+uniform mat3 duboisLeft;
+uniform mat3 duboisRight;
 in vec2 vUv;
 out vec4 frag;
+
+vec3 eyeColour(int h, float shift)
+{
+    float u = vUv.x - shift;
+    if (u < 0.0 || u > 1.0)
+        return vec3(0.0);
+    vec2 at = vec2(u, vUv.y);
+    if (packing == 1)
+        at = vec2(u * 0.5 + (h == 0 ? 0.0 : 0.5), vUv.y);
+    else if (packing == 2)
+        at = vec2(u, vUv.y * 0.5 + (h == 0 ? 0.5 : 0.0));
+    return texture(tex, at).rgb;
+}
+
+vec3 toLinear(vec3 c)
+{
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+
+vec3 toSrgb(vec3 c)
+{
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
 void main()
 {
-    float u = vUv.x;
-    float v = vUv.y;
-    if (stereoMode == 1) {
-        float s = frameParity == 0 ? 0.0 : 0.5;
-        frag = texture(tex, vec2(u * 0.5 + s, v));
-    } else if (stereoMode == 2) {
-        float t = frameParity == 0 ? 0.5 : 0.0;
-        frag = texture(tex, vec2(u, v * 0.5 + t));
-    } else if (stereoMode == 3) {
-        float l = swapEyes == 0 ? 0.0 : 0.5;
-        vec4 left = texture(tex, vec2(u * 0.5 + l, v));
-        vec4 right = texture(tex, vec2(u * 0.5 + 0.5 - l, v));
-        frag = vec4(left.r, right.g, right.b, 1.0);
+    if (outputKind == 0) {
+        frag = texture(tex, vUv);
+    } else if (outputKind == 1) {
+        frag = vec4(eyeColour(shownHalf, shownHalf == leftHalf ? shiftLeft : shiftRight), 1.0);
     } else {
-        frag = texture(tex, vec2(u, v));
+        vec3 l = eyeColour(leftHalf, shiftLeft);
+        vec3 r = eyeColour(1 - leftHalf, shiftRight);
+        if (outputKind == 2) {
+            frag = vec4(l.r, r.g, r.b, 1.0);
+        } else {
+            vec3 mixed = clamp(duboisLeft * toLinear(l) + duboisRight * toLinear(r), 0.0, 1.0);
+            frag = vec4(toSrgb(mixed), 1.0);
+        }
     }
 }
 )";
+
+// The least-squares red-cyan matrices (Dubois, 2009), rows giving the output's red, green and
+// blue from an eye's linear (R, G, B).
+const float kDuboisLeft[3][3] = {
+    {0.437f, 0.449f, 0.164f}, {-0.062f, -0.062f, -0.024f}, {-0.048f, -0.050f, -0.017f}};
+const float kDuboisRight[3][3] = {
+    {-0.011f, -0.032f, -0.007f}, {0.377f, 0.761f, 0.009f}, {-0.026f, -0.093f, 1.234f}};
 
 // x, y, u, v; drawn as a triangle strip, so v = 0 is the bottom edge.
 const float kQuad[] = {
@@ -122,6 +162,17 @@ bool StereoRenderer::ensureFrame(QSize size)
 void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect eye, int stereoMode,
                              int parity, bool swapEyes)
 {
+    EyePass pass;
+    pass.view = stereoViewFor(stereoMode, StereoLayout{});
+    pass.half = parity;
+    pass.leftEye = parity == 0;
+    pass.leftHalf = swapEyes ? 1 : 0;
+    present(defaultFrameBuffer, pixels, eye, pass);
+}
+
+void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect eye,
+                             const EyePass &pass)
+{
     // libmpv leaves its own viewport, scissor and blend state behind: set ours every pass.
     m_gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFrameBuffer);
     m_gl->glDisable(GL_DEPTH_TEST);
@@ -134,12 +185,28 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         if (eye.isEmpty())
             return;
     }
+    const bool stereo = pass.view.output != StereoOutput::AsIs;
+    int outputKind = 0;
+    if (pass.view.output == StereoOutput::OneEyePerRefresh)
+        outputKind = 1;
+    else if (pass.view.output == StereoOutput::Anaglyph)
+        outputKind = pass.anaglyph == AnaglyphStyle::Dubois ? 3 : 2;
+    const int packing = !stereo ? 0 : pass.view.packing == StereoPacking::TopBottom ? 2 : 1;
+    const float width = float(std::max(eye.width(), 1));
     m_gl->glViewport(eye.x(), eye.y(), eye.width(), eye.height());
     m_program.bind();
     m_program.setUniformValue("tex", 0);
-    m_program.setUniformValue("stereoMode", stereoMode);
-    m_program.setUniformValue("frameParity", parity);
-    m_program.setUniformValue("swapEyes", swapEyes ? 1 : 0);
+    m_program.setUniformValue("packing", packing);
+    m_program.setUniformValue("outputKind", outputKind);
+    m_program.setUniformValue("shownHalf", pass.half);
+    m_program.setUniformValue("leftHalf", pass.leftHalf);
+    m_program.setUniformValue("shiftLeft",
+                              float(eyeOffsetPixels(pass.convergence, eye.width(), true)) / width);
+    m_program.setUniformValue("shiftRight",
+                              float(eyeOffsetPixels(pass.convergence, eye.width(), false)) / width);
+    // GLSL matrices are column by column; the tables above are row by row.
+    m_program.setUniformValue("duboisLeft", QMatrix3x3(&kDuboisLeft[0][0]).transposed());
+    m_program.setUniformValue("duboisRight", QMatrix3x3(&kDuboisRight[0][0]).transposed());
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);
     m_gl->glBindVertexArray(m_vertexArray);
@@ -147,8 +214,19 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
     m_program.release();
-    if (isStereoMode(stereoMode))
-        m_subtitles.draw(eye, m_vertexArray);
+    if (!stereo)
+        return;
+    if (pass.view.output == StereoOutput::OneEyePerRefresh) {
+        m_subtitles.draw(eye, m_vertexArray,
+                         eyeOffsetPixels(pass.subtitleDepth, eye.width(), pass.leftEye));
+        return;
+    }
+    // The anaglyph's subtitles go into each eye's own colours, so their depth shows too.
+    m_gl->glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+    m_subtitles.draw(eye, m_vertexArray, eyeOffsetPixels(pass.subtitleDepth, eye.width(), true));
+    m_gl->glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
+    m_subtitles.draw(eye, m_vertexArray, eyeOffsetPixels(pass.subtitleDepth, eye.width(), false));
+    m_gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void StereoRenderer::beginEngineFrame()
