@@ -8,6 +8,7 @@
 #include "media_input.h"
 #include "mpv_video_window.h"
 #include "online_streams.h"
+#include "playback_model.h"
 #include "player_settings.h"
 #include "png_spinner.h"
 #include "status_text.h"
@@ -37,14 +38,14 @@ const char kVideoFilter[] = "Video Files (*.mp4 *.mkv *.avi *.mov *.webm *.m4v *
 
 void MainWindow::openMedia(const QString &input)
 {
-    if (!videoWindow)
+    if (!videoWindow || !playback)
         return;
     const QString t = cleanInput(input);
     if (t.isEmpty())
         return;
     if (!castOpening)
         forgetCastPlaylist();
-    videoWindow->setProperty("vt_tv_title", QVariant());
+    playback->setTitle(QString());
     ui.urlEdit->setText(t);
     PlayerSettings::setLastUrl(t);
     const QString folder = existingLocalFolderOf(t);
@@ -54,11 +55,10 @@ void MainWindow::openMedia(const QString &input)
         if (!videoWindow || !isLoadableInput(t))
             return;
         onlineStreamSupport->prepareLoad(t, videoWindow, [this, t] {
-            if (!videoWindow)
-                return;
             if (fileStereo)
                 fileStereo->opening(t);
-            videoWindow->loadMedia(t);
+            if (playback)
+                playback->loadMedia(t);
         });
     });
 }
@@ -155,8 +155,8 @@ void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
     if (!text.isEmpty()) {
         setStatusText(ui.statusLabel, text);
         if (status == PlayerStatus::Opened && text != QLatin1String("File opened") &&
-            text != QLatin1String("Stream opened") && videoWindow)
-            videoWindow->setProperty("vt_tv_title", text);
+            text != QLatin1String("Stream opened") && playback)
+            playback->setTitle(text);
     }
     switch (status) {
     case PlayerStatus::Opening:

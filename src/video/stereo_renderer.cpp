@@ -1,45 +1,63 @@
 #include "stereo_renderer.h"
 
 #include "eye_layout.h"
-#include "quad_vertex_shader.h"
 
 #include <QGenericMatrix>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QVector2D>
+#include <QVector4D>
 
-#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
-// One pass over the eye's rectangle (the viewport). "packing" says how the frame holds the eyes
-// (0 whole, 1 side by side, 2 top-bottom); "outputKind" what is drawn: 0 the picture as it is,
-// 1 one half ("shownHalf": 0 the left or upper one), 2 the simple red-cyan mix, 3 the Dubois
-// red-cyan anaglyph in linear light. "leftHalf" is the half the anaglyph takes the left eye
-// from. "shiftLeft"/"shiftRight" move each eye's picture sideways (convergence), in units of
-// the eye's width; what moves in from outside the eye is black.
-const char *const kFragmentShader = R"(#version 330 core
+// Each mode has a program of its own, and the choice of eye is a texture-coordinate transform in
+// the vertex stage: a fragment stage that only samples its interpolated coordinate is the one
+// software rasterizers (llvmpipe) run on their fast linear path, several times cheaper than a
+// shader that computes coordinates or branches per pixel. The frame-sequential modes present on
+// every refresh, so this pass is most of what they cost.
+const char *const kEyeVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 pos;
+layout(location = 1) in vec2 uv;
+uniform vec4 uvTransform;
+out vec2 vUv;
+void main()
+{
+    vUv = uv * uvTransform.xy + uvTransform.zw;
+    gl_Position = vec4(pos, 0.0, 1.0);
+}
+)";
+
+const char *const kPlainFragmentShader = R"(#version 330 core
 uniform sampler2D tex;
-uniform int packing;
-uniform int outputKind;
-uniform int shownHalf;
-uniform int leftHalf;
-uniform float shiftLeft;
-uniform float shiftRight;
+in vec2 vUv;
+out vec4 frag;
+void main()
+{
+    frag = texture(tex, vUv);
+}
+)";
+
+// Both eyes of a side-by-side or top-bottom picture mixed into red-cyan. The vertex stage's
+// transform maps vUv onto the left eye's half, and rightOffset reaches the right eye's sample.
+// An eye moved sideways by convergence shows black where it leaves its half (leftRange and
+// rightRange are the halves' horizontal texture ranges). "dubois" mixes with the least-squares
+// matrices in linear light instead of taking red from one eye and green and blue from the other.
+const char *const kAnaglyphFragmentShader = R"(#version 330 core
+uniform sampler2D tex;
+uniform vec2 rightOffset;
+uniform vec2 leftRange;
+uniform vec2 rightRange;
+uniform int dubois;
 uniform mat3 duboisLeft;
 uniform mat3 duboisRight;
 in vec2 vUv;
 out vec4 frag;
 
-vec3 eyeColour(int h, float shift)
+vec3 eyeAt(vec2 at, vec2 range)
 {
-    float u = vUv.x - shift;
-    if (u < 0.0 || u > 1.0)
-        return vec3(0.0);
-    vec2 at = vec2(u, vUv.y);
-    if (packing == 1)
-        at = vec2(u * 0.5 + (h == 0 ? 0.0 : 0.5), vUv.y);
-    else if (packing == 2)
-        at = vec2(u, vUv.y * 0.5 + (h == 0 ? 0.5 : 0.0));
-    return texture(tex, at).rgb;
+    return at.x < range.x || at.x > range.y ? vec3(0.0) : texture(tex, at).rgb;
 }
 
 vec3 toLinear(vec3 c)
@@ -54,29 +72,23 @@ vec3 toSrgb(vec3 c)
 
 void main()
 {
-    if (outputKind == 0) {
-        frag = texture(tex, vUv);
-    } else if (outputKind == 1) {
-        frag = vec4(eyeColour(shownHalf, shownHalf == leftHalf ? shiftLeft : shiftRight), 1.0);
+    vec3 left = eyeAt(vUv, leftRange);
+    vec3 right = eyeAt(vUv + rightOffset, rightRange);
+    if (dubois == 0) {
+        frag = vec4(left.r, right.g, right.b, 1.0);
     } else {
-        vec3 l = eyeColour(leftHalf, shiftLeft);
-        vec3 r = eyeColour(1 - leftHalf, shiftRight);
-        if (outputKind == 2) {
-            frag = vec4(l.r, r.g, r.b, 1.0);
-        } else {
-            vec3 mixed = clamp(duboisLeft * toLinear(l) + duboisRight * toLinear(r), 0.0, 1.0);
-            frag = vec4(toSrgb(mixed), 1.0);
-        }
+        vec3 mixed = duboisLeft * toLinear(left) + duboisRight * toLinear(right);
+        frag = vec4(toSrgb(clamp(mixed, 0.0, 1.0)), 1.0);
     }
 }
 )";
 
 // The least-squares red-cyan matrices (Dubois, 2009), rows giving the output's red, green and
 // blue from an eye's linear (R, G, B).
-const float kDuboisLeft[3][3] = {
-    {0.437f, 0.449f, 0.164f}, {-0.062f, -0.062f, -0.024f}, {-0.048f, -0.050f, -0.017f}};
-const float kDuboisRight[3][3] = {
-    {-0.011f, -0.032f, -0.007f}, {0.377f, 0.761f, 0.009f}, {-0.026f, -0.093f, 1.234f}};
+const float kDuboisLeft[9] = {0.437f,  0.449f,  0.164f,  -0.062f, -0.062f,
+                              -0.024f, -0.048f, -0.050f, -0.017f};
+const float kDuboisRight[9] = {-0.011f, -0.032f, -0.007f, 0.377f, 0.761f,
+                               0.009f,  -0.026f, -0.093f, 1.234f};
 
 // x, y, u, v; drawn as a triangle strip, so v = 0 is the bottom edge.
 const float kQuad[] = {
@@ -86,14 +98,32 @@ const float kQuad[] = {
     1.f,  1.f,  1.f, 1.f,
 };
 
+// Texture scale (x, y) and offset (z, w) of one half of a packed frame: half 0 is the left or
+// the upper one, 1 the other. Mono is the whole frame.
+QVector4D halfTransform(StereoPacking packing, int half)
+{
+    switch (packing) {
+    case StereoPacking::SideBySide:
+        return {0.5f, 1.f, half == 0 ? 0.f : 0.5f, 0.f};
+    case StereoPacking::TopBottom:
+        return {1.f, 0.5f, 0.f, half == 0 ? 0.5f : 0.f};
+    case StereoPacking::Mono:
+        break;
+    }
+    return {1.f, 1.f, 0.f, 0.f};
+}
+
 } // namespace
 
 void StereoRenderer::initialize()
 {
-    m_program.removeAllShaders();
-    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, kQuadVertexShader);
-    m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
-    m_program.link();
+    for (auto [program, fragment] : {std::pair{&m_plainProgram, kPlainFragmentShader},
+                                     std::pair{&m_anaglyphProgram, kAnaglyphFragmentShader}}) {
+        program->removeAllShaders();
+        program->addShaderFromSourceCode(QOpenGLShader::Vertex, kEyeVertexShader);
+        program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
+        program->link();
+    }
 
     m_gl->glGenVertexArrays(1, &m_vertexArray);
     m_gl->glGenBuffers(1, &m_vertexBuffer);
@@ -118,7 +148,8 @@ void StereoRenderer::release()
     if (m_vertexArray)
         m_gl->glDeleteVertexArrays(1, &m_vertexArray);
     m_vertexBuffer = m_vertexArray = 0;
-    m_program.removeAllShaders();
+    m_plainProgram.removeAllShaders();
+    m_anaglyphProgram.removeAllShaders();
 }
 
 void StereoRenderer::deleteFrame()
@@ -178,55 +209,73 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     m_gl->glDisable(GL_DEPTH_TEST);
     m_gl->glDisable(GL_SCISSOR_TEST);
     m_gl->glDisable(GL_BLEND);
-    if (eye != QRect(QPoint(0, 0), pixels)) {
+    const bool oneEye = pass.view.output == StereoOutput::OneEyePerRefresh;
+    const bool anaglyph = pass.view.output == StereoOutput::Anaglyph;
+    // Convergence moves the eye's picture sideways; the strip it leaves is black.
+    const int shift = oneEye ? int(std::lround(eyeOffsetPixels(pass.convergence, eye.width(),
+                                                               pass.leftEye)))
+                             : 0;
+    if (eye != QRect(QPoint(0, 0), pixels) || shift != 0) {
         m_gl->glViewport(0, 0, pixels.width(), pixels.height());
         m_gl->glClearColor(0.f, 0.f, 0.f, 1.f);
         m_gl->glClear(GL_COLOR_BUFFER_BIT);
         if (eye.isEmpty())
             return;
     }
-    const bool stereo = pass.view.output != StereoOutput::AsIs;
-    int outputKind = 0;
-    if (pass.view.output == StereoOutput::OneEyePerRefresh)
-        outputKind = 1;
-    else if (pass.view.output == StereoOutput::Anaglyph)
-        outputKind = pass.anaglyph == AnaglyphStyle::Dubois ? 3 : 2;
-    const int packing = !stereo ? 0 : pass.view.packing == StereoPacking::TopBottom ? 2 : 1;
-    const float width = float(std::max(eye.width(), 1));
-    m_gl->glViewport(eye.x(), eye.y(), eye.width(), eye.height());
-    m_program.bind();
-    m_program.setUniformValue("tex", 0);
-    m_program.setUniformValue("packing", packing);
-    m_program.setUniformValue("outputKind", outputKind);
-    m_program.setUniformValue("shownHalf", pass.half);
-    m_program.setUniformValue("leftHalf", pass.leftHalf);
-    m_program.setUniformValue("shiftLeft",
-                              float(eyeOffsetPixels(pass.convergence, eye.width(), true)) / width);
-    m_program.setUniformValue("shiftRight",
-                              float(eyeOffsetPixels(pass.convergence, eye.width(), false)) / width);
-    // GLSL matrices are column by column; the tables above are row by row.
-    m_program.setUniformValue("duboisLeft", QMatrix3x3(&kDuboisLeft[0][0]).transposed());
-    m_program.setUniformValue("duboisRight", QMatrix3x3(&kDuboisRight[0][0]).transposed());
+    m_gl->glViewport(eye.x() + shift, eye.y(), eye.width(), eye.height());
+    if (shift != 0) {
+        m_gl->glEnable(GL_SCISSOR_TEST);
+        m_gl->glScissor(eye.x(), eye.y(), eye.width(), eye.height());
+    }
+    QOpenGLShaderProgram &program = anaglyph ? m_anaglyphProgram : m_plainProgram;
+    program.bind();
+    program.setUniformValue("tex", 0);
+    if (!anaglyph) {
+        const StereoPacking packing = oneEye ? pass.view.packing : StereoPacking::Mono;
+        program.setUniformValue("uvTransform", halfTransform(packing, pass.half));
+    } else {
+        // Each eye's shift in texture units of the frame, the left one folded into the
+        // transform.
+        const QVector4D left = halfTransform(pass.view.packing, pass.leftHalf);
+        const QVector4D right = halfTransform(pass.view.packing, 1 - pass.leftHalf);
+        const float width = float(std::max(eye.width(), 1));
+        const float leftShift =
+            float(eyeOffsetPixels(pass.convergence, eye.width(), true)) / width * left.x();
+        const float rightShift =
+            float(eyeOffsetPixels(pass.convergence, eye.width(), false)) / width * right.x();
+        program.setUniformValue("uvTransform",
+                                QVector4D(left.x(), left.y(), left.z() - leftShift, left.w()));
+        program.setUniformValue("rightOffset",
+                                QVector2D(right.z() - left.z() - rightShift + leftShift,
+                                          right.w() - left.w()));
+        program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
+        program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
+        program.setUniformValue("dubois", pass.anaglyph == AnaglyphStyle::Dubois ? 1 : 0);
+        // GLSL matrices are given column by column; the tables are row by row.
+        program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft).transposed());
+        program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight).transposed());
+    }
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);
     m_gl->glBindVertexArray(m_vertexArray);
     m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
-    m_program.release();
-    if (!stereo)
-        return;
-    if (pass.view.output == StereoOutput::OneEyePerRefresh) {
+    program.release();
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    if (oneEye) {
         m_subtitles.draw(eye, m_vertexArray,
                          eyeOffsetPixels(pass.subtitleDepth, eye.width(), pass.leftEye));
-        return;
+    } else if (anaglyph) {
+        // The anaglyph's subtitles go into each eye's own colours, so their depth shows too.
+        m_gl->glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+        m_subtitles.draw(eye, m_vertexArray,
+                         eyeOffsetPixels(pass.subtitleDepth, eye.width(), true));
+        m_gl->glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
+        m_subtitles.draw(eye, m_vertexArray,
+                         eyeOffsetPixels(pass.subtitleDepth, eye.width(), false));
+        m_gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
-    // The anaglyph's subtitles go into each eye's own colours, so their depth shows too.
-    m_gl->glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
-    m_subtitles.draw(eye, m_vertexArray, eyeOffsetPixels(pass.subtitleDepth, eye.width(), true));
-    m_gl->glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
-    m_subtitles.draw(eye, m_vertexArray, eyeOffsetPixels(pass.subtitleDepth, eye.width(), false));
-    m_gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void StereoRenderer::beginEngineFrame()
