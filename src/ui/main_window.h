@@ -12,12 +12,15 @@
 #include <QPointer>
 
 class AboutDialog;
+class ShortcutsDialog;
 class ControlInputGuard;
 class CorvalisMdns;
 class FullScreenControls;
 class PairFollower;
 class MpvVideoWindow;
+class PlaybackModel;
 class OnlineStreams;
+class PlaybackMenu;
 class PlayerVolume;
 class StreamReloadRestore;
 class TvWebSocketServer;
@@ -26,8 +29,8 @@ class QTimer;
 
 // The control window: a frameless, translucent panel under the video window with the status
 // line, the path/URL field, the quality and 3D-mode selectors, the base advance, the transport
-// row and the window buttons. It does not own the video window; without one the widgets exist
-// and every playback action is skipped.
+// row and the window buttons. It owns neither the video window nor the playback model it presents
+// (the partner's model); without them the widgets exist and every playback action is skipped.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -57,6 +60,8 @@ public slots:
     // Modal, with this window as parent; return once the dialog is closed (main_window_dialogs).
     void showAboutDialog();
     void showNodeJsRequiredDialog();
+    // The list of keys, from the table that routes them.
+    void showShortcutsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,6 +124,8 @@ private:
     ControlPanel ui;
     QPoint dragOffset;
     QPointer<MpvVideoWindow> videoWindow;
+    // What plays: the video window's model, read and driven here.
+    QPointer<PlaybackModel> playback;
     QTimer *progressTimer = nullptr;
     TvWebSocketServer *castServer = nullptr;
     CorvalisMdns *castAdvertiser = nullptr;
@@ -139,7 +146,10 @@ private:
     QPointer<StreamReloadRestore> pendingRestore;
     OnlineStreams *onlineStreamSupport = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
+    QPointer<ShortcutsDialog> shownShortcutsDialog;
 
+    // The menu button's tracks, subtitles, recent files and keys.
+    PlaybackMenu *playbackMenu = nullptr;
     // The chosen level, mute and their announcements.
     PlayerVolume *volume = nullptr;
     // Keeps clicks on controls from taking the keys; the wheel over them sets the volume.
