@@ -28,6 +28,8 @@ struct ControlPanel {
     QPushButton *castBtn = nullptr;
     QPushButton *dragBtn = nullptr;
     QPushButton *helpBtn = nullptr;
+    // Tracks, subtitles, recent files, the folder's playlist and the list of keys.
+    QPushButton *menuBtn = nullptr;
     QPushButton *accountBtn = nullptr;
     QPushButton *closeBtn = nullptr;
 
@@ -39,6 +41,9 @@ struct ControlPanel {
     QComboBox *cbVideoQuality = nullptr;
     QGroupBox *modeBox = nullptr;
     QComboBox *cb3dMode = nullptr;
+    // The red-cyan mix of the RB mode, and the layout of the file that is open.
+    QComboBox *cbAnaglyph = nullptr;
+    QLabel *layoutLabel = nullptr;
 
     QPushButton *playBtn = nullptr;
     QLabel *timeLabel = nullptr;

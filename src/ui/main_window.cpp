@@ -6,10 +6,12 @@
 #include "control_input_guard.h"
 #include "dongle_notice.h"
 #include "dongle_plug_rule.h"
+#include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "icon_resources.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
+#include "playback_menu.h"
 #include "playback_model.h"
 #include "player_settings.h"
 #include "player_volume.h"
@@ -83,6 +85,11 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
     connect(ui.castBtn, &QPushButton::clicked, this, &MainWindow::showCastInfo);
     connect(ui.helpBtn, &QPushButton::clicked, this, &MainWindow::showAboutDialog);
+    PlaybackMenu::Hooks menuHooks;
+    menuHooks.showShortcuts = [this] {
+        QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
+    };
+    playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);
@@ -117,6 +124,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     });
 
     restoreChoices();
+    setUpFileStereo();
     updatePlayPauseIcon();
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
@@ -195,6 +203,8 @@ void MainWindow::on3DModeChanged(int index)
     if (stereoModeNeedsDongle(code) && !property("vt_dongle_plugged").toBool())
         showPlugDonglePrompt(this);
     applyStereoMode(code, true);
+    if (fileStereo && !modeMovesByItself)
+        fileStereo->userChoseMode(code);
 }
 
 void MainWindow::onDonglePluggedChanged(bool plugged)
@@ -209,8 +219,11 @@ void MainWindow::onDonglePluggedChanged(bool plugged)
     // Selected with signals on, so the usual 3D-mode change applies, stores and announces it.
     const int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode),
                                                      ui.cb3dMode->currentIndex(), plugged);
-    if (index >= 0)
+    if (index >= 0) {
+        modeMovesByItself = true;
         ui.cb3dMode->setCurrentIndex(index);
+        modeMovesByItself = false;
+    }
 }
 
 void MainWindow::applyStereoMode(const QString &code, bool announce)

@@ -12,13 +12,16 @@
 #include <QPointer>
 
 class AboutDialog;
+class ShortcutsDialog;
 class ControlInputGuard;
 class CorvalisMdns;
+class FileStereo;
 class FullScreenControls;
 class PairFollower;
 class MpvVideoWindow;
 class PlaybackModel;
 class OnlineStreams;
+class PlaybackMenu;
 class PlayerVolume;
 class StreamReloadRestore;
 class TvWebSocketServer;
@@ -58,6 +61,8 @@ public slots:
     // Modal, with this window as parent; return once the dialog is closed (main_window_dialogs).
     void showAboutDialog();
     void showNodeJsRequiredDialog();
+    // The list of keys, from the table that routes them.
+    void showShortcutsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,6 +77,11 @@ private:
 
     void on3DModeChanged(int index);
     void applyStereoMode(const QString &code, bool announce);
+    // The file's layout, the mode it is shown in and what is remembered of it
+    // (main_window_stereo.cpp).
+    void setUpFileStereo();
+    void showModeWithoutStoring(const QString &code);
+    void onAnaglyphChanged(int index);
     void onQualityChanged(int index);
     void reloadStreamForQuality();
     void onPlayerStatusChanged(PlayerStatus status, const QString &text);
@@ -147,13 +157,19 @@ private:
     QPointer<StreamReloadRestore> pendingRestore;
     OnlineStreams *onlineStreamSupport = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
+    QPointer<ShortcutsDialog> shownShortcutsDialog;
 
+    // The menu button's tracks, subtitles, recent files and keys.
+    PlaybackMenu *playbackMenu = nullptr;
     // The chosen level, mute and their announcements.
     PlayerVolume *volume = nullptr;
     // Keeps clicks on controls from taking the keys; the wheel over them sets the volume.
     ControlInputGuard *inputGuard = nullptr;
     // Moves and resizes of either window by the window manager carry the other along.
     PairFollower *pairFollower = nullptr;
+    FileStereo *fileStereo = nullptr;
+    // True while the selector moves by itself (a dongle came or went): no choice to remember.
+    bool modeMovesByItself = false;
     // The control window over the full-screen picture while the pointer moves.
     FullScreenControls *fullScreenControls = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include "clickable_progress_slider.h"
+#include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
@@ -132,9 +133,13 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::performKeyAction(PairKeyAction action)
 {
+    // Not from inside the key event: the dialogs run their own event loops.
     if (action == PairKeyAction::ShowAbout) {
-        // Not from inside the key event: the dialog runs its own event loop.
         QTimer::singleShot(0, this, &MainWindow::showAboutDialog);
+        return;
+    }
+    if (action == PairKeyAction::ShowShortcuts) {
+        QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
         return;
     }
     if (!videoWindow || !playback)
@@ -161,13 +166,34 @@ void MainWindow::performKeyAction(PairKeyAction action)
     case PairKeyAction::TogglePause:
         playback->togglePause();
         break;
+    case PairKeyAction::Play:
+        playback->resume();
+        break;
+    case PairKeyAction::Pause:
+        playback->pause();
+        break;
+    case PairKeyAction::Stop:
+        playback->stop();
+        break;
     case PairKeyAction::LeaveFullScreen:
     case PairKeyAction::ToggleFullScreen:
         toggleFullScreen();
         break;
     case PairKeyAction::SwapEyes:
-        if (videoWindow->toggleSwapEyes())
+        if (fileStereo->toggleSwap())
             PlayerSettings::setSwapEyes(videoWindow->swapEyes());
+        break;
+    case PairKeyAction::ConvergenceLess:
+        fileStereo->stepConvergence(-kDepthStep);
+        break;
+    case PairKeyAction::ConvergenceMore:
+        fileStereo->stepConvergence(kDepthStep);
+        break;
+    case PairKeyAction::SubtitlesFarther:
+        fileStereo->stepSubtitleDepth(-kDepthStep);
+        break;
+    case PairKeyAction::SubtitlesNearer:
+        fileStereo->stepSubtitleDepth(kDepthStep);
         break;
     case PairKeyAction::ToggleMute:
         volume->toggleMute();
@@ -175,7 +201,12 @@ void MainWindow::performKeyAction(PairKeyAction action)
     case PairKeyAction::ToggleStatistics:
         videoWindow->toggleStatistics();
         break;
+    case PairKeyAction::NextFile:
+    case PairKeyAction::PreviousFile:
+    case PairKeyAction::CycleAudioTrack:
+    case PairKeyAction::CycleSubtitleTrack:
     case PairKeyAction::ShowAbout:
+    case PairKeyAction::ShowShortcuts:
     case PairKeyAction::None:
         break;
     }

@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 
+#include <algorithm>
 #include <chrono>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
@@ -60,6 +61,30 @@ void MpvVideoWindow::updatePresentPace()
 void MpvVideoWindow::setSwapEyes(bool swapped)
 {
     m_swapEyes = swapped;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setStereoLayout(const StereoLayout &layout)
+{
+    m_fileLayout = layout;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setAnaglyphStyle(AnaglyphStyle style)
+{
+    m_anaglyph = style;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setConvergence(int value)
+{
+    m_convergence = std::clamp(value, -kDepthLimit, kDepthLimit);
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setSubtitleDepth(int value)
+{
+    m_subtitleDepth = std::clamp(value, -kDepthLimit, kDepthLimit);
     m_presents->requestPresent();
 }
 
@@ -120,7 +145,9 @@ void MpvVideoWindow::paintGL()
     // Entering or leaving 3D changes how the engine fills the frame buffer.
     if (m_picture.follow(m_stereoMode, engine))
         m_renderPending.store(true);
-    const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
+    const StereoView view = stereoViewFor(m_stereoMode, m_fileLayout);
+    const QRect eyeRect =
+        eyeRectFor(view.packing, view.squeeze, m_picture.frameDisplaySize(), pixels);
     m_renderer->setSubtitleText(m_picture.subtitleText());
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
@@ -141,10 +168,20 @@ void MpvVideoWindow::paintGL()
     const int refreshOffset = m_tracker->passStarting(blank, passStart);
     const RefreshEyeSequencer::Choice eye = m_eyes.choose(
         blank, passStart, m_presentedFrames, direct || m_renderPending.load(), refreshOffset);
-    m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
     m_presentedRefresh = eye.refresh;
     const bool frameSequential = m_stereoMode == 1 || m_stereoMode == 2 || m_checkRecorder;
     m_tracker->passChosen(frameSequential ? eye.refresh : std::nullopt);
+    StereoRenderer::EyePass pass;
+    pass.view = view;
+    // The file's own order and the user's swap together say which half each eye sees.
+    const int order = (swapped ? 1 : 0) ^ (view.rightFirst ? 1 : 0);
+    pass.half = eye.eye ^ order;
+    pass.leftEye = eye.eye == 0;
+    pass.leftHalf = order;
+    pass.anaglyph = m_anaglyph;
+    pass.convergence = m_convergence;
+    pass.subtitleDepth = m_subtitleDepth;
+    m_presentedEye = pass.half;
     if (m_checkRecorder) {
         m_checkRecorder->addStamp(blank);
         paintDisplayCheckField();
@@ -166,8 +203,7 @@ void MpvVideoWindow::paintGL()
             engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
             noteEngineRender();
         }
-        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
-                            m_presentedEye, swapped);
+        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, pass);
     }
     if (!mediaLoaded())
         paintIdleHint(this);
