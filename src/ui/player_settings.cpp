@@ -133,6 +133,17 @@ void setVideoPos(const QPoint &pos)
     write("window/videoPos", pos);
 }
 
+bool hideDonglePrompt()
+{
+    const QString text = read("player/hideDonglePrompt", false).toString().trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1");
+}
+
+void setHideDonglePrompt(bool hide)
+{
+    write("player/hideDonglePrompt", hide);
+}
+
 StoredPairPlace pairPlace()
 {
     StoredPairPlace place;
