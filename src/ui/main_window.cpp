@@ -126,6 +126,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
     setUpOnlineStreams();
+    setUpDesktop();
     ui.cb3dMode->blockSignals(false);
     // The keys belong to the player until the user clicks into the URL field.
     setFocus(Qt::OtherFocusReason);
@@ -166,6 +167,8 @@ void MainWindow::restoreChoices()
     if (videoWindow) {
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
         playback->setStreamQuality(ui.cbVideoQuality->currentData().toString());
+        // The level and mute of the last run; without a stored level nothing is sent.
+        volume->restore();
         videoWindow->setSwapEyes(PlayerSettings::swapEyes());
     }
 }
