@@ -250,9 +250,9 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
         program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
         program.setUniformValue("dubois", pass.anaglyph == AnaglyphStyle::Dubois ? 1 : 0);
-        // GLSL matrices are given column by column; the tables are row by row.
-        program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft).transposed());
-        program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight).transposed());
+        // QMatrix3x3 takes the tables row by row and hands GLSL its columns.
+        program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft));
+        program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight));
     }
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);
