@@ -103,7 +103,7 @@ int main(int argc, char **argv)
     MpvVideoWindow video;
     video.resize(320, 180);
     video.show();
-    if (!waitFor([&] { return video.engineReady(); }, 15000))
+    if (!waitFor([&] { return video.playback()->engineReady(); }, 15000))
         return 2;
     MainWindow window(&video);
     window.show();
@@ -112,12 +112,13 @@ int main(int argc, char **argv)
         return 2;
 
     qint64 effectAt = 0;
-    QObject::connect(&video, &MpvVideoWindow::playbackStateChanged, &window, [&](bool playing) {
-        if (!playing)
-            effectAt = nowNs();
-    });
+    QObject::connect(video.playback(), &PlaybackModel::playbackStateChanged, &window,
+                     [&](bool playing) {
+                         if (!playing)
+                             effectAt = nowNs();
+                     });
     window.openMedia(clip);
-    if (!waitFor([&] { return video.isPlaying(); }, 15000))
+    if (!waitFor([&] { return video.playback()->isPlaying(); }, 15000))
         return 2;
 
     QThread phoneThread;
@@ -133,7 +134,7 @@ int main(int argc, char **argv)
     std::vector<double> directMs;
     for (int i = 0; i < rounds; ++i) {
         for (const bool viaCast : {true, false}) {
-            if (!waitFor([&] { return video.isPlaying(); }, 5000))
+            if (!waitFor([&] { return video.playback()->isPlaying(); }, 5000))
                 return 3;
             // Let the engine settle into playing before the next pause.
             waitFor([] { return false; }, 30);
@@ -143,14 +144,14 @@ int main(int argc, char **argv)
                 QMetaObject::invokeMethod(&phone, [&] { phone.send(R"({"action":"pause"})"); });
             } else {
                 start = nowNs();
-                video.pause();
+                video.playback()->pause();
             }
             if (!waitFor([&] { return effectAt != 0; }, 5000))
                 return 3;
             if (viaCast)
                 start = phone.sentAt;
             (viaCast ? castMs : directMs).push_back(double(effectAt - start) / 1e6);
-            video.resume();
+            video.playback()->resume();
         }
     }
     QMetaObject::invokeMethod(&phone, [&] { phone.socket->close(); });

@@ -85,7 +85,7 @@ int runPlayer(int argc, char **argv, const QString &clip)
     if (!clip.isEmpty()) {
         qint64 rendersAtLoad = -1;
         bool frameRendered = false;
-        QObject::connect(&video, &MpvVideoWindow::statusChanged, &video,
+        QObject::connect(video.playback(), &PlaybackModel::statusChanged, &video,
                          [&](PlayerStatus status, const QString &text) {
                              if (status == PlayerStatus::Opening)
                                  phase("opening");

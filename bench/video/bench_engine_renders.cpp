@@ -39,27 +39,28 @@ int main(int argc, char **argv)
     qint64 rendersAtLoad = 0;
     qint64 presentsAtLoad = 0;
     QObject::connect(&window, &MpvVideoWindow::glReady, &window, [&] {
-        window.loadMedia(clip);
+        window.playback()->loadMedia(clip);
         rendersAtLoad = window.engineRenders();
         presentsAtLoad = window.presentedFrames();
     });
     bool started = false;
-    QObject::connect(&window, &MpvVideoWindow::playbackStateChanged, &window, [&](bool playing) {
-        if (playing) {
-            started = true;
-        } else if (started && window.position() >= 4.9) {
-            const qint64 renders = window.engineRenders() - rendersAtLoad;
-            const qint64 presents = window.presentedFrames() - presentsAtLoad;
-            std::printf("mode                  %d\n", mode);
-            std::printf("decoded frames        %d\n", frames);
-            std::printf("presents              %lld\n", static_cast<long long>(presents));
-            std::printf("engine renders        %lld\n", static_cast<long long>(renders));
-            std::printf("renders per frame     %.3f   (goal 1.00 within 5 %%)\n",
-                        double(renders) / frames);
-            std::printf("presents per frame    %.3f\n", double(presents) / frames);
-            app.quit();
-        }
-    });
+    QObject::connect(
+        window.playback(), &PlaybackModel::playbackStateChanged, &window, [&](bool playing) {
+            if (playing) {
+                started = true;
+            } else if (started && window.playback()->position() >= 4.9) {
+                const qint64 renders = window.engineRenders() - rendersAtLoad;
+                const qint64 presents = window.presentedFrames() - presentsAtLoad;
+                std::printf("mode                  %d\n", mode);
+                std::printf("decoded frames        %d\n", frames);
+                std::printf("presents              %lld\n", static_cast<long long>(presents));
+                std::printf("engine renders        %lld\n", static_cast<long long>(renders));
+                std::printf("renders per frame     %.3f   (goal 1.00 within 5 %%)\n",
+                            double(renders) / frames);
+                std::printf("presents per frame    %.3f\n", double(presents) / frames);
+                app.quit();
+            }
+        });
     QTimer::singleShot(60000, &app, [&] {
         std::fprintf(stderr, "clip did not finish\n");
         app.exit(1);

@@ -84,7 +84,8 @@ int eyeShare(QGuiApplication &app, const QString &clip)
     window.set3DMode(1);
     std::vector<Swap> swaps;
     bool recording = false;
-    QObject::connect(&window, &MpvVideoWindow::glReady, &window, [&] { window.loadMedia(clip); });
+    QObject::connect(&window, &MpvVideoWindow::glReady, &window,
+                     [&] { window.playback()->loadMedia(clip); });
     QObject::connect(&window, &QOpenGLWindow::frameSwapped, &window, [&] {
         if (!recording)
             return;
@@ -96,17 +97,18 @@ int eyeShare(QGuiApplication &app, const QString &clip)
                          window.presentedRefresh().value_or(0)});
     });
     bool started = false;
-    QObject::connect(&window, &MpvVideoWindow::playbackStateChanged, &window, [&](bool playing) {
-        if (!playing || started)
-            return;
-        started = true;
-        // One second for the monitor to measure its period, then 20 s of playback.
-        QTimer::singleShot(1000, &window, [&] { recording = true; });
-        QTimer::singleShot(21000, &window, [&] {
-            recording = false;
-            app.quit();
-        });
-    });
+    QObject::connect(window.playback(), &PlaybackModel::playbackStateChanged, &window,
+                     [&](bool playing) {
+                         if (!playing || started)
+                             return;
+                         started = true;
+                         // One second for the monitor to measure its period, then 20 s of playback.
+                         QTimer::singleShot(1000, &window, [&] { recording = true; });
+                         QTimer::singleShot(21000, &window, [&] {
+                             recording = false;
+                             app.quit();
+                         });
+                     });
     QTimer::singleShot(60000, &app, [&] {
         std::fprintf(stderr, "clip did not play\n");
         app.exit(1);

@@ -10,6 +10,7 @@
 #include "startup_controller.h"
 
 #include "mpv_video_window.h"
+#include "playback_model.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -43,7 +44,9 @@ int runPlayer(int argc, char **argv)
     if (!server.listen(location.serverName))
         return 1;
 
-    MpvVideoWindow video;
+    // Declared before the window, so the window (and its render context) goes first.
+    PlaybackModel playback;
+    MpvVideoWindow video(&playback);
     StartupController startup(&video, choice.startupMedia);
     QObject::connect(&server, &InstanceServer::handoffReceived, &startup,
                      &StartupController::handleHandoff);

@@ -10,6 +10,7 @@
 #include "icon_resources.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
+#include "playback_model.h"
 #include "player_settings.h"
 #include "player_volume.h"
 #include "plug_dongle_prompt.h"
@@ -47,7 +48,7 @@ QList<ComboChoice> choicesOf(const QComboBox *combo)
 } // namespace
 
 MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
-    : QMainWindow(parent), videoWindow(partner)
+    : QMainWindow(parent), videoWindow(partner), playback(partner ? partner->playback() : nullptr)
 {
     ensureIconResources();
     setAcceptDrops(true);
@@ -61,11 +62,10 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         videoWindow->installEventFilter(this);
 
     ui = buildControlPanel(this);
-    volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, videoWindow, this);
+    volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, playback, videoWindow, this);
     inputGuard = new ControlInputGuard(this, [this](int turn) { volume->wheel(turn); });
     inputGuard->guardControlsOf(this);
-    new SeekTimeTip(ui.progressSlider,
-                    [this] { return videoWindow ? videoWindow->duration() : 0.0; });
+    new SeekTimeTip(ui.progressSlider, [this] { return playback ? playback->duration() : 0.0; });
     ui.statusLabel->installEventFilter(this);
     ui.dragBtn->installEventFilter(this);
     spinnerStopTimer = new QTimer(this);
@@ -138,12 +138,11 @@ MainWindow::~MainWindow()
 void MainWindow::connectControls()
 {
     if (videoWindow) {
-        connect(ui.playBtn, &QPushButton::clicked, videoWindow, &MpvVideoWindow::togglePause);
-        connect(videoWindow, &MpvVideoWindow::clicked, videoWindow, &MpvVideoWindow::togglePause);
-        connect(videoWindow, &MpvVideoWindow::playbackStateChanged, this,
+        connect(ui.playBtn, &QPushButton::clicked, playback, &PlaybackModel::togglePause);
+        connect(videoWindow, &MpvVideoWindow::clicked, playback, &PlaybackModel::togglePause);
+        connect(playback, &PlaybackModel::playbackStateChanged, this,
                 &MainWindow::updatePlayPauseIcon);
-        connect(videoWindow, &MpvVideoWindow::statusChanged, this,
-                &MainWindow::onPlayerStatusChanged);
+        connect(playback, &PlaybackModel::statusChanged, this, &MainWindow::onPlayerStatusChanged);
     }
     connect(ui.pasteBtn, &QPushButton::clicked, this, &MainWindow::pasteFromClipboard);
     connect(ui.clearBtn, &QPushButton::clicked, ui.urlEdit, &QLineEdit::clear);
@@ -166,7 +165,7 @@ void MainWindow::restoreChoices()
     }
     if (videoWindow) {
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
-        videoWindow->setStreamQuality(ui.cbVideoQuality->currentData().toString());
+        playback->setStreamQuality(ui.cbVideoQuality->currentData().toString());
         videoWindow->setSwapEyes(PlayerSettings::swapEyes());
     }
 }
@@ -175,10 +174,10 @@ void MainWindow::restoreChoices()
 
 void MainWindow::updatePlayPauseIcon()
 {
-    if (!videoWindow || !ui.playBtn)
+    if (!playback || !ui.playBtn)
         return;
-    ui.playBtn->setIcon(QIcon(videoWindow->isPlaying() ? QStringLiteral(":/icons/pause.svg")
-                                                       : QStringLiteral(":/icons/play.svg")));
+    ui.playBtn->setIcon(QIcon(playback->isPlaying() ? QStringLiteral(":/icons/pause.svg")
+                                                    : QStringLiteral(":/icons/play.svg")));
 }
 
 void MainWindow::applyBaseAdvance(int value)
@@ -233,7 +232,7 @@ void MainWindow::onQualityChanged(int index)
     const QString q = ui.cbVideoQuality->itemData(index).toString();
     PlayerSettings::setVideoQuality(q);
     if (videoWindow) {
-        videoWindow->setStreamQuality(q);
+        playback->setStreamQuality(q);
         reloadStreamForQuality();
     }
     qCWarning(lcUi, "VIDEO QUALITY: %s", qUtf8Printable(q));
@@ -241,20 +240,20 @@ void MainWindow::onQualityChanged(int index)
 
 void MainWindow::reloadStreamForQuality()
 {
-    const QString lastInput = videoWindow->property("vt_last_input").toString();
-    if (videoWindow->property("vt_last_is_local").toBool() || lastInput.isEmpty())
+    const QString lastInput = playback->lastInput();
+    if (playback->lastInputIsLocal() || lastInput.isEmpty())
         return;
     // A reload still in progress keeps the place it set out to restore: the engine's position
     // means nothing until the stream is open again.
-    double position = videoWindow->position();
-    bool paused = videoWindow->isPaused();
+    double position = playback->position();
+    bool paused = playback->isPaused();
     if (pendingRestore && pendingRestore->isPending()) {
         position = pendingRestore->position();
         paused = pendingRestore->paused();
     }
     delete pendingRestore.data();
-    pendingRestore = new StreamReloadRestore(videoWindow, position, paused);
-    videoWindow->loadMedia(lastInput);
+    pendingRestore = new StreamReloadRestore(playback, position, paused);
+    playback->loadMedia(lastInput);
 }
 
 void MainWindow::closeBoth()

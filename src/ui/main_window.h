@@ -17,6 +17,7 @@ class CorvalisMdns;
 class FullScreenControls;
 class PairFollower;
 class MpvVideoWindow;
+class PlaybackModel;
 class OnlineStreams;
 class PlayerVolume;
 class StreamReloadRestore;
@@ -26,8 +27,8 @@ class QTimer;
 
 // The control window: a frameless, translucent panel under the video window with the status
 // line, the path/URL field, the quality and 3D-mode selectors, the base advance, the transport
-// row and the window buttons. It does not own the video window; without one the widgets exist
-// and every playback action is skipped.
+// row and the window buttons. It owns neither the video window nor the playback model it presents
+// (the partner's model); without them the widgets exist and every playback action is skipped.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -119,6 +120,8 @@ private:
     ControlPanel ui;
     QPoint dragOffset;
     QPointer<MpvVideoWindow> videoWindow;
+    // What plays: the video window's model, read and driven here.
+    QPointer<PlaybackModel> playback;
     QTimer *progressTimer = nullptr;
     TvWebSocketServer *castServer = nullptr;
     CorvalisMdns *castAdvertiser = nullptr;

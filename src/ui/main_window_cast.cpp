@@ -11,6 +11,7 @@
 #include "control_choices.h"
 #include "corvalis_mdns.h"
 #include "mpv_video_window.h"
+#include "playback_model.h"
 #include "player_settings.h"
 #include "player_volume.h"
 #include "stream_reload_restore.h"
@@ -87,21 +88,21 @@ void MainWindow::onCastConnectionChanged(bool connected)
 
 void MainWindow::handleCastCommand(const QString &command, const QJsonObject &object)
 {
-    if (!videoWindow)
+    if (!videoWindow || !playback)
         return;
     if (command == QLatin1String(CastAction::play)) {
-        videoWindow->resume();
+        playback->resume();
         QTimer::singleShot(0, this, &MainWindow::sendCastStatus);
     } else if (command == QLatin1String(CastAction::pause)) {
-        videoWindow->pause();
+        playback->pause();
         QTimer::singleShot(0, this, &MainWindow::sendCastStatus);
     } else if (command == QLatin1String(CastAction::stop)) {
-        videoWindow->stop();
+        playback->stop();
         sendCastStatus();
     } else if (command == QLatin1String(CastAction::seek)) {
         const double target = double(castSeekPosition(object)) / 1000.0;
-        videoWindow->seekTo(target);
-        const double duration = videoWindow->duration();
+        playback->seekTo(target);
+        const double duration = playback->duration();
         if (duration > 0)
             videoWindow->showMessage(seekMessage(std::clamp(target, 0.0, duration), duration));
         sendCastStatus();
@@ -173,7 +174,7 @@ void MainWindow::loadCastPlaylist(const QJsonObject &object)
     // Half a second after the open at the earliest, and not before the media has opened: a
     // stream often takes longer than that, and a seek into a stream that is still opening is
     // lost.
-    castStartSeek = new StreamReloadRestore(videoWindow, double(startMs) / 1000.0, false);
+    castStartSeek = new StreamReloadRestore(playback, double(startMs) / 1000.0, false);
     connect(castStartSeek, &StreamReloadRestore::finished, this, [this] {
         updatePlayPauseIcon();
         if (castPlaybackStarted)
@@ -196,18 +197,17 @@ bool MainWindow::openCastItem(const CastItem &item)
     // waits for the next event-loop turn, so neither of these comes too late.
     delete castStartSeek.data();
     castPlaybackStarted = false;
-    const QVariant title = item.title.isEmpty() ? QVariant() : QVariant(item.title);
-    videoWindow->setProperty("vt_tv_title", title);
+    playback->setTitle(item.title);
     // Until the load begins, the item that still plays may report its own title, which would
     // take this one's place for good: it is set again once the load has begun.
     disconnect(castTitleOnLoad);
-    castTitleOnLoad = connect(videoWindow, &MpvVideoWindow::statusChanged, this,
-                              [this, title](PlayerStatus status, const QString &) {
+    castTitleOnLoad = connect(playback, &PlaybackModel::statusChanged, this,
+                              [this, title = item.title](PlayerStatus status, const QString &) {
                                   if (status != PlayerStatus::Opening)
                                       return;
                                   disconnect(castTitleOnLoad);
-                                  if (videoWindow)
-                                      videoWindow->setProperty("vt_tv_title", title);
+                                  if (playback)
+                                      playback->setTitle(title);
                               });
     return true;
 }
@@ -253,9 +253,9 @@ void MainWindow::setCastVolume(int level)
 
 void MainWindow::closeCastPlayer()
 {
-    videoWindow->stop();
-    videoWindow->setProperty("vt_tv_title", QVariant());
-    videoWindow->setProperty("vt_last_input", QVariant());
+    playback->stop();
+    playback->setTitle(QString());
+    playback->clearLastInput();
     forgetCastPlaylist();
     ui.progressSlider->setValue(0);
     ui.timeLabel->setText(QStringLiteral("00:00"));
@@ -268,9 +268,9 @@ void MainWindow::closeCastPlayer()
 
 void MainWindow::castTick()
 {
-    if (!videoWindow)
+    if (!playback)
         return;
-    if (!castPlaybackStarted && videoWindow->duration() > 0 && !videoWindow->isPaused())
+    if (!castPlaybackStarted && playback->duration() > 0 && !playback->isPaused())
         castPlaybackStarted = true;
     if (castPlaybackStarted)
         sendCastStatus();
@@ -278,15 +278,15 @@ void MainWindow::castTick()
 
 void MainWindow::sendCastStatus()
 {
-    if (!castServer || !videoWindow || !castPlaybackStarted)
+    if (!castServer || !playback || !castPlaybackStarted)
         return;
     CastStatus status;
-    status.positionSeconds = std::max(videoWindow->position(), 0.0);
-    status.durationSeconds = std::max(videoWindow->duration(), 0.0);
-    status.paused = videoWindow->isPaused();
-    status.title = videoWindow->property("vt_tv_title").toString().trimmed();
+    status.positionSeconds = std::max(playback->position(), 0.0);
+    status.durationSeconds = std::max(playback->duration(), 0.0);
+    status.paused = playback->isPaused();
+    status.title = playback->title().trimmed();
     if (status.title.isEmpty())
-        status.title = videoWindow->property("vt_last_input").toString().trimmed();
+        status.title = playback->lastInput().trimmed();
     status.hasNext = castHasNext(castIndex, int(castPlaylist.size()));
     status.hasPrev = castHasPrev(castIndex, int(castPlaylist.size()));
     castServer->broadcast(castStatusReport(status));

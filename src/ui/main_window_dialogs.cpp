@@ -1,9 +1,9 @@
 #include "main_window.h"
 
 #include "about_dialog.h"
-#include "mpv_video_window.h"
 #include "node_js_required_dialog.h"
 #include "online_streams.h"
+#include "playback_model.h"
 #include "yt_dlp_locator.h"
 
 #include <QDir>
@@ -13,12 +13,12 @@ void MainWindow::setUpOnlineStreams()
 {
     OnlineStreams::EngineHooks hooks;
     hooks.setYtDlpPath = [this](const QString &path) {
-        if (videoWindow)
-            videoWindow->setYtDlpPath(path);
+        if (playback)
+            playback->setYtDlpPath(path);
     };
     hooks.setYtDlpOption = [this](const QString &name, const QString &value) {
-        if (videoWindow)
-            videoWindow->setYtDlpOption(name, value);
+        if (playback)
+            playback->setYtDlpOption(name, value);
     };
     onlineStreamSupport = new OnlineStreams(std::move(hooks), this);
     connect(onlineStreamSupport, &OnlineStreams::javaScriptRuntimeMissing, this,
@@ -35,9 +35,9 @@ void MainWindow::showAboutDialog()
     }
     AboutComponents components;
     components.qtVersion = QString::fromLatin1(qVersion());
-    if (videoWindow) {
-        components.mpvVersion = videoWindow->engineProperty("mpv-version");
-        components.ffmpegVersion = videoWindow->engineProperty("ffmpeg-version");
+    if (playback) {
+        components.mpvVersion = playback->engineProperty("mpv-version");
+        components.ffmpegVersion = playback->engineProperty("ffmpeg-version");
     }
     components.ytDlpPath = QDir::toNativeSeparators(findYtDlp().program);
     AboutDialog dialog(this, onlineStreamSupport->updater(), components);

@@ -7,6 +7,7 @@
 #include "full_screen_controls.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
+#include "playback_model.h"
 #include "player_settings.h"
 #include "player_volume.h"
 #include "seek_step.h"
@@ -75,9 +76,9 @@ void MainWindow::connectWindowPair()
     connect(ui.progressSlider, &QSlider::sliderPressed, this, [this] { seekDragging = true; });
     connect(ui.progressSlider, &QSlider::sliderReleased, this, [this] {
         seekDragging = false;
-        const double d = videoWindow ? videoWindow->duration() : 0.0;
+        const double d = playback ? playback->duration() : 0.0;
         if (d > 0)
-            videoWindow->seekTo(ui.progressSlider->value() / 1000.0 * d);
+            playback->seekTo(ui.progressSlider->value() / 1000.0 * d);
     });
     if (!videoWindow)
         return;
@@ -97,8 +98,7 @@ void MainWindow::connectWindowPair()
     connect(videoWindow, &MpvVideoWindow::rightKeyPressed, this, [this] { stepSeek(10); });
     connect(videoWindow, &MpvVideoWindow::upKeyPressed, this, [this] { stepVolume(10); });
     connect(videoWindow, &MpvVideoWindow::downKeyPressed, this, [this] { stepVolume(-10); });
-    connect(videoWindow, &MpvVideoWindow::spaceKeyPressed, videoWindow,
-            &MpvVideoWindow::togglePause);
+    connect(videoWindow, &MpvVideoWindow::spaceKeyPressed, playback, &PlaybackModel::togglePause);
     connect(videoWindow, &MpvVideoWindow::escapeKeyPressed, this, [this] { bringForward(this); });
 }
 
@@ -140,7 +140,7 @@ void MainWindow::performKeyAction(PairKeyAction action)
         QTimer::singleShot(0, this, &MainWindow::showAboutDialog);
         return;
     }
-    if (!videoWindow)
+    if (!videoWindow || !playback)
         return;
     switch (action) {
     case PairKeyAction::SeekStepBack:
@@ -162,7 +162,7 @@ void MainWindow::performKeyAction(PairKeyAction action)
         stepVolume(-10);
         break;
     case PairKeyAction::TogglePause:
-        videoWindow->togglePause();
+        playback->togglePause();
         break;
     case PairKeyAction::LeaveFullScreen:
     case PairKeyAction::ToggleFullScreen:
@@ -183,13 +183,13 @@ void MainWindow::performKeyAction(PairKeyAction action)
 
 void MainWindow::stepSeek(double seconds)
 {
-    if (!videoWindow)
+    if (!videoWindow || !playback)
         return;
-    const double d = videoWindow->duration();
-    const std::optional<SeekStep> step = seekStep(videoWindow->position(), d, seconds);
+    const double d = playback->duration();
+    const std::optional<SeekStep> step = seekStep(playback->position(), d, seconds);
     if (!step)
         return;
-    videoWindow->seekTo(step->target);
+    playback->seekTo(step->target);
     ui.progressSlider->setValue(step->sliderValue);
     ui.timeLabel->setText(formatTime(step->target));
     ui.durationLabel->setText(formatTime(d));
@@ -199,9 +199,9 @@ void MainWindow::stepSeek(double seconds)
 void MainWindow::seekRelative(double seconds)
 {
     // The engine stops a seek before the start at the start.
-    const double target = videoWindow->position() + seconds;
-    videoWindow->seekTo(target);
-    const double d = videoWindow->duration();
+    const double target = playback->position() + seconds;
+    playback->seekTo(target);
+    const double d = playback->duration();
     if (d > 0)
         videoWindow->showMessage(seekMessage(std::clamp(target, 0.0, d), d));
 }
@@ -230,10 +230,10 @@ void MainWindow::toggleFullScreen()
 
 void MainWindow::refreshTick()
 {
-    if (!videoWindow)
+    if (!playback)
         return;
-    const double p = videoWindow->position();
-    const double d = videoWindow->duration();
+    const double p = playback->position();
+    const double d = playback->duration();
     ui.progressSlider->setEnabled(d > 0);
     if (d > 0) {
         if (!seekDragging)

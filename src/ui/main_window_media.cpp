@@ -7,6 +7,7 @@
 #include "media_input.h"
 #include "mpv_video_window.h"
 #include "online_streams.h"
+#include "playback_model.h"
 #include "player_settings.h"
 #include "png_spinner.h"
 #include "status_text.h"
@@ -36,14 +37,14 @@ const char kVideoFilter[] = "Video Files (*.mp4 *.mkv *.avi *.mov *.webm *.m4v *
 
 void MainWindow::openMedia(const QString &input)
 {
-    if (!videoWindow)
+    if (!videoWindow || !playback)
         return;
     const QString t = cleanInput(input);
     if (t.isEmpty())
         return;
     if (!castOpening)
         forgetCastPlaylist();
-    videoWindow->setProperty("vt_tv_title", QVariant());
+    playback->setTitle(QString());
     ui.urlEdit->setText(t);
     PlayerSettings::setLastUrl(t);
     const QString folder = existingLocalFolderOf(t);
@@ -53,8 +54,8 @@ void MainWindow::openMedia(const QString &input)
         if (!videoWindow || !isLoadableInput(t))
             return;
         onlineStreamSupport->prepareLoad(t, videoWindow, [this, t] {
-            if (videoWindow)
-                videoWindow->loadMedia(t);
+            if (playback)
+                playback->loadMedia(t);
         });
     });
 }
@@ -151,8 +152,8 @@ void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
     if (!text.isEmpty()) {
         setStatusText(ui.statusLabel, text);
         if (status == PlayerStatus::Opened && text != QLatin1String("File opened") &&
-            text != QLatin1String("Stream opened") && videoWindow)
-            videoWindow->setProperty("vt_tv_title", text);
+            text != QLatin1String("Stream opened") && playback)
+            playback->setTitle(text);
     }
     switch (status) {
     case PlayerStatus::Opening:

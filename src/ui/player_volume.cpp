@@ -2,6 +2,7 @@
 
 #include "control_choices.h"
 #include "mpv_video_window.h"
+#include "playback_model.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -16,8 +17,9 @@ constexpr int kWheelStep = 5;
 
 } // namespace
 
-PlayerVolume::PlayerVolume(QSlider *slider, QLabel *icon, MpvVideoWindow *video, QObject *parent)
-    : QObject(parent), m_slider(slider), m_icon(icon), m_video(video)
+PlayerVolume::PlayerVolume(QSlider *slider, QLabel *icon, PlaybackModel *playback,
+                           MpvVideoWindow *video, QObject *parent)
+    : QObject(parent), m_slider(slider), m_icon(icon), m_playback(playback), m_video(video)
 {
     connect(slider, &QSlider::valueChanged, this, [this] {
         m_muted = false;
@@ -79,8 +81,8 @@ void PlayerVolume::apply()
     if (!m_slider)
         return;
     const int level = m_slider->value();
-    if (m_video)
-        m_video->setVolume(m_muted ? 0 : level);
+    if (m_playback)
+        m_playback->setVolume(m_muted ? 0 : level);
     if (m_icon)
         m_icon->setPixmap(QIcon(volumeIconPath(m_muted ? 0 : level)).pixmap(25, 25));
     m_slider->setToolTip(text(level, m_muted));

@@ -5,6 +5,7 @@
 #include <QString>
 
 class MpvVideoWindow;
+class PlaybackModel;
 class QLabel;
 class QSlider;
 
@@ -15,7 +16,9 @@ class PlayerVolume : public QObject {
     Q_OBJECT
 
 public:
-    PlayerVolume(QSlider *slider, QLabel *icon, MpvVideoWindow *video, QObject *parent);
+    // The model gets the level; the video window's overlay shows the announcements.
+    PlayerVolume(QSlider *slider, QLabel *icon, PlaybackModel *playback, MpvVideoWindow *video,
+                 QObject *parent);
 
     // Sets the level (0..100) without announcing it; also ends a mute.
     void setLevel(int level);
@@ -36,6 +39,7 @@ private:
 
     QPointer<QSlider> m_slider;
     QPointer<QLabel> m_icon;
+    QPointer<PlaybackModel> m_playback;
     QPointer<MpvVideoWindow> m_video;
     bool m_muted = false;
     int m_wheelRemainder = 0;

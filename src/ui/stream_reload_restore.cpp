@@ -1,13 +1,13 @@
 #include "stream_reload_restore.h"
 
-#include "mpv_video_window.h"
+#include "playback_model.h"
 
 #include <QTimer>
 
-StreamReloadRestore::StreamReloadRestore(MpvVideoWindow *video, double position, bool paused)
-    : QObject(video), m_video(video), m_position(position), m_paused(paused)
+StreamReloadRestore::StreamReloadRestore(PlaybackModel *playback, double position, bool paused)
+    : QObject(playback), m_playback(playback), m_position(position), m_paused(paused)
 {
-    connect(video, &MpvVideoWindow::statusChanged, this,
+    connect(playback, &PlaybackModel::statusChanged, this,
             [this](PlayerStatus status, const QString &) { onStatus(status); });
     QTimer::singleShot(kDelayMs, this, [this] {
         m_delayPassed = true;
@@ -38,11 +38,11 @@ void StreamReloadRestore::onStatus(PlayerStatus status)
 
 void StreamReloadRestore::tryRestore()
 {
-    if (m_done || !m_delayPassed || !m_opened || !m_video)
+    if (m_done || !m_delayPassed || !m_opened || !m_playback)
         return;
-    m_video->seekTo(m_position);
+    m_playback->seekTo(m_position);
     if (m_paused)
-        m_video->pause();
+        m_playback->pause();
     finish(true);
 }
 

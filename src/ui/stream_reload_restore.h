@@ -5,12 +5,12 @@
 #include <QObject>
 #include <QPointer>
 
-class MpvVideoWindow;
+class PlaybackModel;
 
 // Brings a stream that was reloaded for a new quality back to the position and pause state it
 // had. The restore happens 500 ms after the reload, or, when the stream takes longer to open,
 // as soon as it has opened; a failed reload, or none within the time limit, is given up.
-// A Qt child of the video window, so it goes when the window goes.
+// A Qt child of the playback model, so it goes when the model goes.
 class StreamReloadRestore : public QObject {
     Q_OBJECT
 
@@ -19,7 +19,7 @@ public:
     static constexpr int kGiveUpMs = 30000;
 
     // Create it right before the reload, so that the reload's own status reports are seen.
-    StreamReloadRestore(MpvVideoWindow *video, double position, bool paused);
+    StreamReloadRestore(PlaybackModel *playback, double position, bool paused);
 
     double position() const { return m_position; }
     bool paused() const { return m_paused; }
@@ -34,7 +34,7 @@ private:
     void tryRestore();
     void finish(bool restored);
 
-    QPointer<MpvVideoWindow> m_video;
+    QPointer<PlaybackModel> m_playback;
     double m_position;
     bool m_paused;
     bool m_delayPassed = false;

@@ -115,11 +115,15 @@ void MpvEngine::freeRenderContext()
     }
 }
 
-void MpvEngine::setCallbacks(Callback wakeup, Callback renderUpdate, void *context)
+void MpvEngine::setWakeupCallback(Callback wakeup, void *context)
+{
+    mpv_set_wakeup_callback(m_handle, wakeup, context);
+}
+
+void MpvEngine::setRenderUpdateCallback(Callback renderUpdate, void *context)
 {
     if (m_render)
         mpv_render_context_set_update_callback(m_render, renderUpdate, context);
-    mpv_set_wakeup_callback(m_handle, wakeup, context);
 }
 
 void MpvEngine::renderInto(unsigned framebuffer, int width, int height)

@@ -11,9 +11,12 @@ struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
 
-// One libmpv player instance with its OpenGL render context. Every string and node libmpv hands
-// out is released here. Not thread-safe: the GUI thread owns it; libmpv's own threads only call
-// the two callbacks given to setCallbacks.
+// One libmpv player instance and, once a presenter has made one, its OpenGL render context.
+// Every string and node libmpv hands out is released here. Not thread-safe: the GUI thread owns
+// it; libmpv's own threads only call the wakeup and render-update callbacks.
+//
+// The playback model owns the engine; the video window creates and frees the render context
+// (with its OpenGL context current) and must free it before the engine is destroyed.
 class MpvEngine {
 public:
     using Callback = void (*)(void *context);
@@ -31,7 +34,9 @@ public:
     // Must run with the same OpenGL context current, before the engine is destroyed.
     void freeRenderContext();
     bool hasRenderContext() const { return m_render != nullptr; }
-    void setCallbacks(Callback wakeup, Callback renderUpdate, void *context);
+    // A null callback removes it.
+    void setWakeupCallback(Callback wakeup, void *context);
+    void setRenderUpdateCallback(Callback renderUpdate, void *context);
     void renderInto(unsigned framebuffer, int width, int height);
     // On the render (GUI) thread after an update callback: whether a new frame waits to be drawn.
     bool takeFrameUpdate();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "player_status.h"
+#include "playback_model.h"
 #include "refresh_eye.h"
 #include "stereo_picture.h"
 
-#include <QMap>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -20,43 +20,25 @@ class SyncOutput;
 class StereoRenderer;
 class QTimer;
 
-// The video window: libmpv renders each decoded frame into an off-screen frame buffer, and one
-// stereo shader presents that frame buffer (off, one eye per refresh of a side-by-side or
-// top-bottom picture, or red-cyan anaglyph). It presents when the picture changes, and on every
-// refresh in the frame-sequential modes while a file is loaded (PresentScheduler).
+// The video window presents what the playback model's engine decodes: libmpv renders each
+// decoded frame into an off-screen frame buffer, and one stereo shader presents that frame buffer
+// (off, one eye per refresh of a side-by-side or top-bottom picture, or red-cyan anaglyph). It
+// presents when the picture changes, and on every refresh in the frame-sequential modes while a
+// file is loaded (PresentScheduler).
 //
-// Everything here runs on the GUI thread except the two libmpv callbacks, which only queue
-// processEngineEvents or store into renderPending.
+// It owns the engine's render context, never the engine. Everything here runs on the GUI thread
+// except libmpv's render-update callback, which only stores into renderPending.
 class MpvVideoWindow : public QOpenGLWindow, protected QOpenGLFunctions_3_3_Core {
     Q_OBJECT
 
 public:
-    MpvVideoWindow();
+    // The model whose engine this window presents; null makes one that the window owns (a
+    // window on its own, as in tests and benchmarks). Either may be destroyed first: a model
+    // that goes first has the window free the render context, which then shows nothing.
+    explicit MpvVideoWindow(PlaybackModel *playback = nullptr);
     ~MpvVideoWindow() override;
 
-    // Playback
-    void loadMedia(const QString &text);
-    void setStreamQuality(const QString &quality);
-    QString streamQuality() const { return m_streamQuality; }
-    void resume();
-    void pause();
-    void togglePause();
-    void stop();
-    void seekTo(double seconds);
-    double position() const;
-    double duration() const;
-    bool isPaused() const;
-    bool isPlaying() const;
-    void setVolume(int volume);
-    // The engine's own volume property (0 without an engine).
-    double engineVolume() const;
-    // The yt-dlp the engine runs for online addresses (empty: the engine's own search), and the
-    // options it passes through to yt-dlp (an empty value removes one). Kept until the engine
-    // starts.
-    void setYtDlpPath(const QString &path);
-    void setYtDlpOption(const QString &name, const QString &value);
-    // An engine property as text ("mpv-version", "options/script-opts"); empty without one.
-    QString engineProperty(const char *name) const;
+    PlaybackModel *playback() const { return m_playback; }
 
     // Presentation
     void set3DMode(int mode);
@@ -85,8 +67,8 @@ public:
     SyncOutput *syncOutput() const { return m_sync; }
 
     // Observation for diagnostics, tests and benchmarks.
-    bool engineReady() const { return m_engineReady; }
-    bool mediaLoaded() const { return m_mediaLoaded; }
+    // The engine's render context exists (the model can open media).
+    bool renderContextReady() const { return m_renderAttached; }
     qint64 presentedFrames() const { return m_presentedFrames; }
     qint64 engineRenders() const { return m_engineRenders; }
     // The half the last presenting pass showed in modes 1 and 2 (its "frameParity"), and the
@@ -99,7 +81,6 @@ public:
 signals:
     void clicked();
     void doubleClicked();
-    void statusChanged(PlayerStatus status, const QString &text);
     void glReady();
     void droppedUrl(const QString &text);
     void leftKeyPressed();
@@ -109,7 +90,6 @@ signals:
     void spaceKeyPressed();
     void escapeKeyPressed();
     void donglePluggedChanged(bool plugged);
-    void playbackStateChanged(bool playing);
 
 protected:
     bool event(QEvent *event) override;
@@ -122,13 +102,15 @@ protected:
     void paintGL() override;
 
 private:
-    void initEngine();
-    void processEngineEvents();
-    void handleEndOfFile(int reason, int error);
-    void handleFileLoaded();
-    void reportMediaTitle();
+    void attachPlayback();
+    void attachRenderContext();
+    // Frees the render context with this window's OpenGL context current.
+    void detachRenderContext();
+    // The engine while its render context exists, else null.
+    MpvEngine *renderEngine() const;
+    bool mediaLoaded() const;
+    void onMediaLoadedChanged(bool loaded);
     void showOverlay(const QString &text);
-    bool lastInputIsLocal() const;
     // The picture must be drawn again (engine render included) and presented.
     void redraw();
     void updatePresentPace();
@@ -139,20 +121,14 @@ private:
     void refreshRateTitle();
     void stopRateTitle();
 
-    static void onEngineWakeup(void *self);
     static void onRenderUpdate(void *self);
 
-    std::unique_ptr<MpvEngine> m_engine;
+    std::unique_ptr<PlaybackModel> m_ownedPlayback;
+    QPointer<PlaybackModel> m_playback;
+    bool m_renderAttached = false;
     std::unique_ptr<StereoRenderer> m_renderer;
     std::unique_ptr<OverlayMessage> m_overlay;
     std::unique_ptr<PresentScheduler> m_presents;
-    bool m_engineReady = false;
-    bool m_mediaLoaded = false;
-    quint64 m_loadCount = 0;
-    std::optional<int> m_requestedVolume;
-    QString m_streamQuality = QStringLiteral("720");
-    QMap<QString, QString> m_scriptOptions;
-    QMap<QString, QString> m_ytDlpOptions;
 
     int m_stereoMode = 0;
     bool m_swapEyes = false;
@@ -165,8 +141,6 @@ private:
     std::atomic<bool> m_renderPending{true};
     // The engine drew into the window itself, so the frame buffer holds an older picture.
     bool m_frameBufferStale = false;
-    // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
-    std::atomic<bool> m_eventsQueued{false};
     QTimer *m_titleTimer = nullptr;
     // Marks the first picture of the first file on the debug log, for start-up measurements.
     enum class FirstFrameTrace { Idle, AwaitingRender, AwaitingPresent, Done };

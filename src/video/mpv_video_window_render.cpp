@@ -51,7 +51,7 @@ void MpvVideoWindow::redraw()
 void MpvVideoWindow::updatePresentPace()
 {
     // The frame-sequential modes alternate the eyes on every refresh, paused or not.
-    m_presents->setContinuous(m_mediaLoaded && (m_stereoMode == 1 || m_stereoMode == 2));
+    m_presents->setContinuous(mediaLoaded() && (m_stereoMode == 1 || m_stereoMode == 2));
 }
 
 void MpvVideoWindow::setSwapEyes(bool swapped)
@@ -84,7 +84,7 @@ void MpvVideoWindow::initializeGL()
         QOpenGLFunctions_3_3_Core *gl = this;
         m_renderer = std::make_unique<StereoRenderer>(gl);
         m_renderer->initialize();
-        initEngine();
+        attachRenderContext();
     }
     setOpacity(1.0);
     emit glReady();
@@ -101,7 +101,8 @@ void MpvVideoWindow::resizeGL(int, int)
 
 void MpvVideoWindow::paintGL()
 {
-    if (!m_engine || !m_engine->hasRenderContext() || !m_renderer)
+    MpvEngine *engine = renderEngine();
+    if (!engine || !engine->hasRenderContext() || !m_renderer)
         return;
     const qreal ratio = devicePixelRatio();
     const QSize pixels(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
@@ -110,7 +111,7 @@ void MpvVideoWindow::paintGL()
     if (m_renderer->ensureFrame(frame))
         m_renderPending.store(true);
     // Entering or leaving 3D changes how the engine fills the frame buffer.
-    if (m_picture.follow(m_stereoMode, m_engine.get()))
+    if (m_picture.follow(m_stereoMode, engine))
         m_renderPending.store(true);
     const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
     m_renderer->setSubtitleText(m_picture.subtitleText());
@@ -138,18 +139,18 @@ void MpvVideoWindow::paintGL()
     if (direct) {
         m_renderPending.store(false);
         m_frameBufferStale = true;
-        m_engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
+        engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
         noteEngineRender();
     } else {
         if (m_renderPending.exchange(false)) {
             m_renderer->beginEngineFrame();
-            m_engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
+            engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
             noteEngineRender();
         }
         m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
                             m_presentedEye, swapped);
     }
-    if (!m_mediaLoaded)
+    if (!mediaLoaded())
         paintIdleHint(this);
     ++m_presentedFrames;
     m_presents->presented();

@@ -1,40 +1,53 @@
 #include "stereo_renderer.h"
 
 #include "eye_layout.h"
-#include "quad_vertex_shader.h"
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QVector4D>
+
+#include <utility>
 
 namespace {
 
-// Modes 1 and 2 show one eye per presenting pass (frameParity picks it) over the whole viewport,
-// which the pass sets to the eye's rectangle; mode 3 mixes the two halves of a side-by-side
-// picture into red-cyan.
-const char *const kFragmentShader = R"(#version 330 core
+// Each mode has a program of its own, and the choice of eye is a texture-coordinate transform in
+// the vertex stage: a fragment stage that only samples its interpolated coordinate is the one
+// software rasterizers (llvmpipe) run on their fast linear path, several times cheaper than a
+// shader that computes coordinates or branches per pixel. The frame-sequential modes present on
+// every refresh, so this pass is most of what they cost.
+const char *const kEyeVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 pos;
+layout(location = 1) in vec2 uv;
+uniform vec4 uvTransform;
+out vec2 vUv;
+void main()
+{
+    vUv = uv * uvTransform.xy + uvTransform.zw;
+    gl_Position = vec4(pos, 0.0, 1.0);
+}
+)";
+
+const char *const kPlainFragmentShader = R"(#version 330 core
 uniform sampler2D tex;
-uniform int stereoMode;
-uniform int frameParity;
-uniform int swapEyes;
 in vec2 vUv;
 out vec4 frag;
 void main()
 {
-    float u = vUv.x;
-    float v = vUv.y;
-    if (stereoMode == 1) {
-        float s = frameParity == 0 ? 0.0 : 0.5;
-        frag = texture(tex, vec2(u * 0.5 + s, v));
-    } else if (stereoMode == 2) {
-        float t = frameParity == 0 ? 0.5 : 0.0;
-        frag = texture(tex, vec2(u, v * 0.5 + t));
-    } else if (stereoMode == 3) {
-        float l = swapEyes == 0 ? 0.0 : 0.5;
-        vec4 left = texture(tex, vec2(u * 0.5 + l, v));
-        vec4 right = texture(tex, vec2(u * 0.5 + 0.5 - l, v));
-        frag = vec4(left.r, right.g, right.b, 1.0);
-    } else {
-        frag = texture(tex, vec2(u, v));
-    }
+    frag = texture(tex, vUv);
+}
+)";
+
+// Red from the left half, green and blue from the right half of a side-by-side picture; the
+// vertex stage's transform maps vUv onto the left half, and rightOffset reaches the other one.
+const char *const kAnaglyphFragmentShader = R"(#version 330 core
+uniform sampler2D tex;
+uniform float rightOffset;
+in vec2 vUv;
+out vec4 frag;
+void main()
+{
+    vec4 left = texture(tex, vUv);
+    vec4 right = texture(tex, vUv + vec2(rightOffset, 0.0));
+    frag = vec4(left.r, right.g, right.b, 1.0);
 }
 )";
 
@@ -46,14 +59,33 @@ const float kQuad[] = {
     1.f,  1.f,  1.f, 1.f,
 };
 
+// Texture scale (x, y) and offset (z, w) of the part of the frame a mode shows: parity 0 is the
+// left or the upper half, 1 the other one. The anaglyph starts from the left eye's half.
+QVector4D eyeTransform(int stereoMode, int parity, bool swapEyes)
+{
+    switch (stereoMode) {
+    case 1:
+        return {0.5f, 1.f, parity == 0 ? 0.f : 0.5f, 0.f};
+    case 2:
+        return {1.f, 0.5f, 0.f, parity == 0 ? 0.5f : 0.f};
+    case 3:
+        return {0.5f, 1.f, swapEyes ? 0.5f : 0.f, 0.f};
+    default:
+        return {1.f, 1.f, 0.f, 0.f};
+    }
+}
+
 } // namespace
 
 void StereoRenderer::initialize()
 {
-    m_program.removeAllShaders();
-    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, kQuadVertexShader);
-    m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
-    m_program.link();
+    for (auto [program, fragment] : {std::pair{&m_plainProgram, kPlainFragmentShader},
+                                     std::pair{&m_anaglyphProgram, kAnaglyphFragmentShader}}) {
+        program->removeAllShaders();
+        program->addShaderFromSourceCode(QOpenGLShader::Vertex, kEyeVertexShader);
+        program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
+        program->link();
+    }
 
     m_gl->glGenVertexArrays(1, &m_vertexArray);
     m_gl->glGenBuffers(1, &m_vertexBuffer);
@@ -78,7 +110,8 @@ void StereoRenderer::release()
     if (m_vertexArray)
         m_gl->glDeleteVertexArrays(1, &m_vertexArray);
     m_vertexBuffer = m_vertexArray = 0;
-    m_program.removeAllShaders();
+    m_plainProgram.removeAllShaders();
+    m_anaglyphProgram.removeAllShaders();
 }
 
 void StereoRenderer::deleteFrame()
@@ -135,18 +168,19 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
             return;
     }
     m_gl->glViewport(eye.x(), eye.y(), eye.width(), eye.height());
-    m_program.bind();
-    m_program.setUniformValue("tex", 0);
-    m_program.setUniformValue("stereoMode", stereoMode);
-    m_program.setUniformValue("frameParity", parity);
-    m_program.setUniformValue("swapEyes", swapEyes ? 1 : 0);
+    QOpenGLShaderProgram &program = stereoMode == 3 ? m_anaglyphProgram : m_plainProgram;
+    program.bind();
+    program.setUniformValue("tex", 0);
+    program.setUniformValue("uvTransform", eyeTransform(stereoMode, parity, swapEyes));
+    if (stereoMode == 3)
+        program.setUniformValue("rightOffset", swapEyes ? -0.5f : 0.5f);
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);
     m_gl->glBindVertexArray(m_vertexArray);
     m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
-    m_program.release();
+    program.release();
     if (isStereoMode(stereoMode))
         m_subtitles.draw(eye, m_vertexArray);
 }

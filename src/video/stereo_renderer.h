@@ -37,7 +37,8 @@ private:
     void deleteFrame();
 
     QOpenGLFunctions_3_3_Core *m_gl;
-    QOpenGLShaderProgram m_program;
+    QOpenGLShaderProgram m_plainProgram;
+    QOpenGLShaderProgram m_anaglyphProgram;
     EyeSubtitles m_subtitles;
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;

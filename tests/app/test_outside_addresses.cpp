@@ -140,10 +140,10 @@ private slots:
         send(source, address);
         if (!opened.isEmpty()) {
             QTRY_COMPARE(fieldText(), opened);
-            QTRY_COMPARE(m_video->property("vt_last_input").toString(), opened);
+            QTRY_COMPARE(m_video->playback()->lastInput(), opened);
             QCOMPARE(QSettings().value("player/lastUrl").toString(), opened);
             // Settled, title and all, so that nothing of this load reaches the next row.
-            QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->mediaLoaded(), 15000);
             QTRY_VERIFY(!statusText().startsWith("Opening") && statusText() != "Stream opened");
             QTest::qWait(300);
             return;
@@ -158,7 +158,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(fieldText(), before);
         QCOMPARE(QSettings().value("player/lastUrl").toString(), before);
-        QCOMPARE(m_video->property("vt_last_input").toString(), before);
+        QCOMPARE(m_video->playback()->lastInput(), before);
         QVERIFY(!QFileInfo::exists(trapFile()));
     }
 
@@ -187,9 +187,9 @@ private slots:
         QFETCH(bool, plays);
         LocalHttpServer playlist(body);
         QVERIFY(playlist.start());
-        m_video->stop();
-        QTRY_VERIFY(!m_video->mediaLoaded());
-        QSignalSpy statuses(m_video.get(), &MpvVideoWindow::statusChanged);
+        m_video->playback()->stop();
+        QTRY_VERIFY(!m_video->playback()->mediaLoaded());
+        QSignalSpy statuses(m_video->playback(), &PlaybackModel::statusChanged);
         QVERIFY(
             control()->openOutsideMedia(playlist.url("list.m3u"), AddressSource::Cast).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(statuses.cbegin(), statuses.cend(),
@@ -201,7 +201,7 @@ private slots:
                                              }),
                                  15000);
         QTest::qWait(500);
-        QCOMPARE(m_video->mediaLoaded(), plays);
+        QCOMPARE(m_video->playback()->mediaLoaded(), plays);
         QVERIFY(playlist.requests() >= 1);
         QVERIFY(!QFileInfo::exists(trapFile()));
     }

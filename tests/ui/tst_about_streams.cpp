@@ -78,7 +78,7 @@ void TstAboutStreams::createPair()
 {
     m_video = std::make_unique<MpvVideoWindow>();
     QVERIFY(showAndWaitForGl(*m_video));
-    QVERIFY(m_video->engineReady());
+    QVERIFY(m_video->playback()->engineReady());
     m_window = std::make_unique<MainWindow>(m_video.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -162,7 +162,7 @@ void TstAboutStreams::realDebianYtDlpInDialogAndEngine()
     QVERIFY2(!packaged.isEmpty(), "the yt-dlp package is not installed");
 
     createPair();
-    QCOMPARE(m_video->engineProperty("options/script-opts"),
+    QCOMPARE(m_video->playback()->engineProperty("options/script-opts"),
              QStringLiteral("ytdl_hook-ytdl_path=/usr/bin/yt-dlp"));
     QString line;
     QString components;
@@ -176,11 +176,11 @@ void TstAboutStreams::realDebianYtDlpInDialogAndEngine()
         });
     QCOMPARE(shown, QStringLiteral("AboutDialog"));
     QVERIFY2(line.endsWith("<b>YT-DLP:</b> " + packaged), qPrintable(line));
-    QVERIFY2(components.contains("libmpv: " + m_video->engineProperty("mpv-version")),
+    QVERIFY2(components.contains("libmpv: " + m_video->playback()->engineProperty("mpv-version")),
              qPrintable(components));
     QVERIFY(components.startsWith(QStringLiteral("Qt ") + qVersion()));
     QVERIFY(components.endsWith("yt-dlp: /usr/bin/yt-dlp"));
-    QVERIFY(!m_video->engineProperty("ffmpeg-version").isEmpty());
+    QVERIFY(!m_video->playback()->engineProperty("ffmpeg-version").isEmpty());
 }
 
 void TstAboutStreams::runtimeChoice_data()
@@ -240,21 +240,19 @@ void TstAboutStreams::runtimeChoice()
     QVERIFY(!QFile::exists(asked));
 
     m_window->openMedia("http://127.0.0.1:9/first.mp4");
-    QVERIFY(QTest::qWaitFor(
-        [&] { return m_video->property("vt_last_input").toString().endsWith("first.mp4"); },
-        10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_video->playback()->lastInput().endsWith("first.mp4"); },
+                            10000));
     int seen = noticesWithin(800);
     m_window->openMedia("https://127.0.0.1:9/second.mp4");
-    QVERIFY(QTest::qWaitFor(
-        [&] { return m_video->property("vt_last_input").toString().endsWith("second.mp4"); },
-        10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_video->playback()->lastInput().endsWith("second.mp4"); },
+                            10000));
     seen += noticesWithin(800);
     QCOMPARE(seen, notices);
 
-    const QString option = m_video->engineProperty("options/ytdl-raw-options");
+    const QString option = m_video->playback()->engineProperty("options/ytdl-raw-options");
     QCOMPARE(option, nodeOption ? "js-runtimes=node:" + tools.filePath("node") : QString());
     QCOMPARE(QFile::exists(asked), runtimesAsked);
-    QCOMPARE(m_video->engineProperty("options/script-opts"),
+    QCOMPARE(m_video->playback()->engineProperty("options/script-opts"),
              "ytdl_hook-ytdl_path=" + standin::besideApp());
 }
 
@@ -271,7 +269,7 @@ void TstAboutStreams::updateOutlivesTheDialogWhilePlaying()
                            "echo 2025.01.15"));
     createPair();
     m_window->openMedia(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->isPlaying(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->isPlaying(), 10000);
 
     double playedBefore = 0;
     QElapsedTimer closing;
@@ -285,7 +283,7 @@ void TstAboutStreams::updateOutlivesTheDialogWhilePlaying()
             button->click();
             if (!QTest::qWaitFor([&] { return status->text() == "Updating yt-dlp..."; }, 10000))
                 return;
-            playedBefore = m_video->position();
+            playedBefore = m_video->playback()->position();
             closing.start();
             // Closed here, mid-update; the GUI must answer right after.
             QTimer::singleShot(0, this, [&] {
@@ -298,8 +296,8 @@ void TstAboutStreams::updateOutlivesTheDialogWhilePlaying()
     QVERIFY2(closeMs >= 0 && closeMs < 100, qPrintable(QString::number(closeMs)));
     QVERIFY(m_window->onlineStreams()->updater()->isRunning());
     // The player kept playing all along.
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->position() > playedBefore + 0.5, 5000);
-    QVERIFY(m_video->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->position() > playedBefore + 0.5, 5000);
+    QVERIFY(m_video->playback()->isPlaying());
 
     // Quitting with the update still running lets go of it at once.
     QElapsedTimer quitting;

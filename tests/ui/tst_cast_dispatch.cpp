@@ -220,7 +220,7 @@ void TstCastDispatch::initTestCase()
 
     m_video = std::make_unique<MpvVideoWindow>();
     QVERIFY(showAndWaitForGl(*m_video));
-    QVERIFY(m_video->engineReady());
+    QVERIFY(m_video->playback()->engineReady());
 }
 
 void TstCastDispatch::cleanupTestCase()
@@ -250,8 +250,8 @@ void TstCastDispatch::cleanup()
 {
     m_phone.reset();
     m_window.reset();
-    m_video->stop();
-    QTRY_COMPARE_WITH_TIMEOUT(m_video->duration(), 0.0, 5000);
+    m_video->playback()->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(m_video->playback()->duration(), 0.0, 5000);
 }
 
 QTimer *TstCastDispatch::progressTick() const
@@ -429,18 +429,18 @@ void TstCastDispatch::pausedBeforeStartSendsNothing()
     // Paused as soon as the file is open, before any tick can see it play. (The duration can be
     // read before the file-loaded event arrives, so wait for the pause itself.)
     bool paused = false;
-    auto pauser = connect(m_video.get(), &MpvVideoWindow::statusChanged, this,
+    auto pauser = connect(m_video->playback(), &PlaybackModel::statusChanged, this,
                           [this, &paused](PlayerStatus status) {
                               if (status == PlayerStatus::Opened && !paused) {
-                                  m_video->pause();
+                                  m_video->playback()->pause();
                                   paused = true;
                               }
                           });
     m_phone->send("load", {{"items", QJsonArray{item("videoUrl", m_clip[0], "Clip A")}}});
     QTRY_VERIFY_WITH_TIMEOUT(paused, 10000);
     disconnect(pauser);
-    QVERIFY(m_video->duration() > 0);
-    QVERIFY(m_video->isPaused());
+    QVERIFY(m_video->playback()->duration() > 0);
+    QVERIFY(m_video->playback()->isPaused());
     waitForTicks(3);
     m_phone->send("get_status");
     QCOMPARE(m_phone->reportsUpToNow().size(), 0);
@@ -481,7 +481,7 @@ void TstCastDispatch::loadStartsAtIndexAndPosition()
     QCOMPARE(report.value("hasNext").toBool(), true);
     QCOMPARE(report.value("hasPrev").toBool(), true);
     QCOMPARE(c.urlEdit->text(), m_clip[1]);
-    QCOMPARE(m_video->property("vt_last_input").toString(), m_clip[1]);
+    QCOMPARE(m_video->playback()->lastInput(), m_clip[1]);
     QCOMPARE(QSettings().value("player/lastUrl").toString(), m_clip[1]);
 
     // "startPositionMs" as a fraction reads as 0: played from the start, and "contentId" is
@@ -517,7 +517,7 @@ void TstCastDispatch::loadThatAddressesNothing()
     QCOMPARE(reports[0].value("title").toString(), QString("Clip A"));
     QCOMPARE(reports[0].value("hasNext").toBool(), true);
     QCOMPARE(c.urlEdit->text(), m_clip[0]);
-    QCOMPARE(m_video->property("vt_last_input").toString(), m_clip[0]);
+    QCOMPARE(m_video->playback()->lastInput(), m_clip[0]);
 
     // A playlist whose start item has no address replaces the old one but opens nothing.
     m_phone->send("load", {{"items", QJsonArray{QJsonObject{{"title", "Nothing"}},
@@ -551,7 +551,7 @@ void TstCastDispatch::nextAndPrevAtBothEnds()
     QCOMPARE(reports[0].value("hasPrev").toBool(), false);
     QCOMPARE(reports[0].value("hasNext").toBool(), true);
     QCOMPARE(reports[0].value("title").toString(), QString("Clip A"));
-    QCOMPARE(m_video->property("vt_last_input").toString(), m_clip[0]);
+    QCOMPARE(m_video->playback()->lastInput(), m_clip[0]);
 
     // Opening the next item clears the latch: its answer and the reports wait for it to play.
     m_phone->send("next");
@@ -564,7 +564,7 @@ void TstCastDispatch::nextAndPrevAtBothEnds()
     QVERIFY(!report.isEmpty());
     QCOMPARE(report.value("hasNext").toBool(), false);
     QCOMPARE(report.value("hasPrev").toBool(), true);
-    QCOMPARE(m_video->property("vt_last_input").toString(), m_clip[1]);
+    QCOMPARE(m_video->playback()->lastInput(), m_clip[1]);
 
     progressTick()->stop();
     m_phone->skipAll();
@@ -602,7 +602,7 @@ void TstCastDispatch::itemWithoutAddress()
     QCOMPARE(reports[0].value("hasNext").toBool(), true);
     QCOMPARE(reports[0].value("hasPrev").toBool(), true);
     QCOMPARE(c.urlEdit->text(), m_clip[0]);
-    QCOMPARE(m_video->property("vt_last_input").toString(), m_clip[0]);
+    QCOMPARE(m_video->playback()->lastInput(), m_clip[0]);
 
     progressTick()->start();
     m_phone->send("next");
@@ -642,7 +642,7 @@ void TstCastDispatch::refusedItemsLeavePlaybackAlone()
     QCOMPARE(reports[0].value("hasNext").toBool(), true);
     QCOMPARE(c.urlEdit->text(), m_clip[0]);
     QCOMPARE(QSettings().value("player/lastUrl").toString(), m_clip[0]);
-    QCOMPARE(m_video->property("vt_last_input").toString(), m_clip[0]);
+    QCOMPARE(m_video->playback()->lastInput(), m_clip[0]);
 
     // A local file from the phone, reached by a step: the index stays where it was.
     progressTick()->start();
@@ -674,8 +674,8 @@ void TstCastDispatch::closePlayerEndsReports()
     QCOMPARE(c.timeLabel->text(), QString("00:00"));
     QCOMPARE(c.durationLabel->text(), QString("00:00"));
     QCOMPARE(c.progressSlider->value(), 0);
-    QVERIFY(!m_video->property("vt_tv_title").isValid());
-    QVERIFY(!m_video->property("vt_last_input").isValid());
+    QVERIFY(m_video->playback()->title().isEmpty());
+    QVERIFY(m_video->playback()->lastInput().isEmpty());
 
     waitForTicks(2);
     m_phone->send("get_status");
@@ -724,7 +724,7 @@ void TstCastDispatch::transportCommandsReport()
                  ->waitForReport([](const QJsonObject &r) { return r.value("state") == "paused"; },
                                  5000)
                  .isEmpty());
-    QVERIFY(m_video->isPaused());
+    QVERIFY(m_video->playback()->isPaused());
     m_phone->send("play");
     QVERIFY(!m_phone
                  ->waitForReport([](const QJsonObject &r) { return r.value("state") == "playing"; },

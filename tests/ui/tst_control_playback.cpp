@@ -82,16 +82,15 @@ void TstControlPlayback::initTestCase()
 
     m_video = std::make_unique<MpvVideoWindow>();
     QVERIFY(showAndWaitForGl(*m_video));
-    QVERIFY(m_video->engineReady());
+    QVERIFY(m_video->playback()->engineReady());
 
     m_window = std::make_unique<MainWindow>(m_video.get());
     c = ControlWidgets::of(*m_window);
     // Connected after the control window, so each report sees the window's reaction to it.
-    connect(m_video.get(), &MpvVideoWindow::statusChanged, this,
+    connect(m_video->playback(), &PlaybackModel::statusChanged, this,
             [this](PlayerStatus status, const QString &text) {
                 m_reports.append({status, text, c.busySpinner->isVisible(),
-                                  m_video->property("vt_last_input").toString(),
-                                  m_clock.elapsed()});
+                                  m_video->playback()->lastInput(), m_clock.elapsed()});
             });
     m_window->resize(640, m_window->sizeHint().height());
     m_window->move(0, 200);
@@ -147,7 +146,7 @@ void TstControlPlayback::pasteOpensAndStatusFollows()
     QVERIFY(m_reports[opening].spinnerVisible);
     QVERIFY(m_reports[opened].spinnerVisible);
     QCOMPARE(c.statusLabel->text(), QString("clip one.mkv"));
-    QCOMPARE(m_video->property("vt_tv_title").toString(), QString("clip one.mkv"));
+    QCOMPARE(m_video->playback()->title(), QString("clip one.mkv"));
     QTRY_VERIFY_WITH_TIMEOUT(c.busySpinner->isHidden(), 3000);
     QVERIFY(m_clock.elapsed() - m_reports[opened].at >= 380);
     QCOMPARE(QSettings().value("player/lastOpenDir").toString(), m_dir->path());
@@ -157,7 +156,7 @@ void TstControlPlayback::pasteOpensAndStatusFollows()
     const QImage playPicture = QIcon(":/icons/play.svg").pixmap(35, 35).toImage();
     QTRY_COMPARE_WITH_TIMEOUT(c.playBtn->icon().pixmap(35, 35).toImage(), pausePicture, 5000);
     QTest::mouseClick(c.playBtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->isPaused(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->isPaused(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(c.playBtn->icon().pixmap(35, 35).toImage(), playPicture, 3000);
 }
 
@@ -190,20 +189,20 @@ void TstControlPlayback::dropOnVideoWindowOpens()
     emit m_video->droppedUrl(QUrl::fromLocalFile(m_clipA).toString());
     QVERIFY(waitForTitle("clip one.mkv"));
     QCOMPARE(c.urlEdit->text(), QUrl::fromLocalFile(m_clipA).toString());
-    QVERIFY(m_video->mediaLoaded());
+    QVERIFY(m_video->playback()->mediaLoaded());
 }
 
 void TstControlPlayback::localFileIsNotReloaded()
 {
     m_window->openMedia(m_clipB);
     QVERIFY(waitForTitle("clip two.mkv"));
-    QVERIFY(m_video->property("vt_last_is_local").toBool());
-    QSignalSpy statuses(m_video.get(), &MpvVideoWindow::statusChanged);
+    QVERIFY(m_video->playback()->lastInputIsLocal());
+    QSignalSpy statuses(m_video->playback(), &PlaybackModel::statusChanged);
     c.cbVideoQuality->setCurrentText("480");
     // A reload would have reported its opening from within the change.
     QCOMPARE(statuses.count(), 0);
     QCOMPARE(QSettings().value("player/videoQuality").toString(), QString("480"));
-    QCOMPARE(m_video->streamQuality(), QString("480"));
+    QCOMPARE(m_video->playback()->streamQuality(), QString("480"));
 }
 
 void TstControlPlayback::openStreamPausedAt(LocalHttpServer &server, double seconds)
@@ -212,11 +211,12 @@ void TstControlPlayback::openStreamPausedAt(LocalHttpServer &server, double seco
     m_window->openMedia(server.url("stream.mkv"));
     QVERIFY(indexOf(PlayerStatus::Opened) < 0);
     QTRY_VERIFY_WITH_TIMEOUT(indexOf(PlayerStatus::Opened, "Stream opened") >= 0, 20000);
-    QVERIFY(!m_video->property("vt_last_is_local").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->duration() > 3.0, 10000);
-    m_video->pause();
-    m_video->seekTo(seconds);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->position() - seconds) < 0.1 && m_video->isPaused(),
+    QVERIFY(!m_video->playback()->lastInputIsLocal());
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->duration() > 3.0, 10000);
+    m_video->playback()->pause();
+    m_video->playback()->seekTo(seconds);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->playback()->position() - seconds) < 0.1 &&
+                                 m_video->playback()->isPaused(),
                              10000);
     // Let the title report of this open pass, so it is not taken for the reload's.
     QTRY_VERIFY_WITH_TIMEOUT(indexOf(PlayerStatus::Opened, "stream.mkv") >= 0, 5000);
@@ -236,16 +236,18 @@ void TstControlPlayback::streamReloadsAndReturns()
     const int requestsBefore = server.requests();
     c.cbVideoQuality->setCurrentText("1080");
     QCOMPARE(QSettings().value("player/videoQuality").toString(), QString("1080"));
-    QCOMPARE(m_video->streamQuality(), QString("1080"));
+    QCOMPARE(m_video->playback()->streamQuality(), QString("1080"));
     QVERIFY(indexOf(PlayerStatus::Opening) >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(indexOf(PlayerStatus::Opened, "Stream opened") >= 0, 20000);
     QVERIFY(server.requests() > requestsBefore);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->position() - 2.0) < 0.25 && m_video->isPaused(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->playback()->position() - 2.0) < 0.25 &&
+                                 m_video->playback()->isPaused(),
+                             10000);
     QVERIFY(m_clock.elapsed() >= 500);
     // It stays there: the restore happened once, not a seek that playback then ran away from.
     QTest::qWait(300);
-    QVERIFY(qAbs(m_video->position() - 2.0) < 0.25);
-    QVERIFY(m_video->isPaused());
+    QVERIFY(qAbs(m_video->playback()->position() - 2.0) < 0.25);
+    QVERIFY(m_video->playback()->isPaused());
 }
 
 void TstControlPlayback::slowStreamReturnsOnceOpen()
@@ -273,7 +275,9 @@ void TstControlPlayback::slowStreamReturnsOnceOpen()
     c.cbVideoQuality->setCurrentText("240");
     QTRY_VERIFY_WITH_TIMEOUT(indexOf(PlayerStatus::Opened, "Stream opened") >= 0, 20000);
     QVERIFY(m_reports[indexOf(PlayerStatus::Opened, "Stream opened")].at >= 900);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->position() - 3.0) < 0.25 && m_video->isPaused(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->playback()->position() - 3.0) < 0.25 &&
+                                 m_video->playback()->isPaused(),
+                             10000);
     server.setDelayMs(0);
 }
 

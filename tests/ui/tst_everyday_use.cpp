@@ -96,14 +96,18 @@ void TstEverydayUse::cleanup()
 bool TstEverydayUse::openClipPausedAt30()
 {
     m_window->openMedia(m_clip);
-    if (!QTest::qWaitFor([this] { return m_video->mediaLoaded() && m_video->duration() > 59; },
-                         15000))
+    if (!QTest::qWaitFor(
+            [this] {
+                return m_video->playback()->mediaLoaded() && m_video->playback()->duration() > 59;
+            },
+            15000))
         return false;
-    m_video->pause();
-    m_video->seekTo(30);
+    m_video->playback()->pause();
+    m_video->playback()->seekTo(30);
     return QTest::qWaitFor(
         [this] {
-            return m_video->isPaused() && qAbs(m_video->position() - 30) < 0.25 &&
+            return m_video->playback()->isPaused() &&
+                   qAbs(m_video->playback()->position() - 30) < 0.25 &&
                    c.timeLabel->text() == "00:30";
         },
         10000);
@@ -131,7 +135,7 @@ void TstEverydayUse::keysReachThePlayerFromTheStart()
     // Not the URL field: Space must not type a space into it.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_window.get()));
     QTest::keyClick(m_window->windowHandle(), Qt::Key_Space);
-    QTRY_VERIFY(!m_video->isPaused());
+    QTRY_VERIFY(!m_video->playback()->isPaused());
     QCOMPARE(c.urlEdit->text(), m_clip);
 }
 
@@ -212,17 +216,17 @@ void TstEverydayUse::keysActOnPlaybackAfterAClick()
     QVERIFY(!c.urlEdit->hasFocus());
 
     const int before = value();
-    const bool paused = m_video->isPaused();
-    const double position = m_video->position();
+    const bool paused = m_video->playback()->isPaused();
+    const double position = m_video->playback()->position();
     const int volume = c.volumeSlider->value();
     QWindow *window = m_window->windowHandle();
 
     QTest::keyClick(window, Qt::Key_Right);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->position() - (position + 10)) < 1.5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->playback()->position() - (position + 10)) < 1.5, 5000);
     QTest::keyClick(window, Qt::Key_Down);
     QCOMPARE(c.volumeSlider->value(), qMax(volume - 10, 0));
     QTest::keyClick(window, Qt::Key_Space);
-    QTRY_COMPARE(m_video->isPaused(), !paused);
+    QTRY_COMPARE(m_video->playback()->isPaused(), !paused);
     QCOMPARE(value(), before);
 }
 
@@ -242,23 +246,23 @@ void TstEverydayUse::fullScreenAndMuteKeys()
     QVERIFY(openClipPausedAt30());
     c.volumeSlider->setValue(40);
     c.volumeSlider->setValue(50);
-    QTRY_VERIFY(m_video->engineVolume() > 0);
-    const double audible = m_video->engineVolume();
+    QTRY_VERIFY(m_video->playback()->engineVolume() > 0);
+    const double audible = m_video->playback()->engineVolume();
 
     for (QWindow *target : {m_window->windowHandle(), static_cast<QWindow *>(m_video.get())}) {
         QTest::keyClick(target, Qt::Key_M);
         QCOMPARE(overlayText(), QString("Volume: muted"));
-        QTRY_COMPARE(m_video->engineVolume(), 0.0);
+        QTRY_COMPARE(m_video->playback()->engineVolume(), 0.0);
         QCOMPARE(c.volumeSlider->value(), 50);
         QTest::keyClick(m_video.get(), Qt::Key_M);
         QCOMPARE(overlayText(), QString("Volume: 50"));
-        QTRY_COMPARE(m_video->engineVolume(), audible);
+        QTRY_COMPARE(m_video->playback()->engineVolume(), audible);
     }
     // A change of level ends a mute.
     QTest::keyClick(m_video.get(), Qt::Key_M);
     QTest::keyClick(m_video.get(), Qt::Key_Up);
     QCOMPARE(overlayText(), QString("Volume: 60"));
-    QTRY_VERIFY(m_video->engineVolume() > audible);
+    QTRY_VERIFY(m_video->playback()->engineVolume() > audible);
 
     QTest::keyClick(m_window->windowHandle(), Qt::Key_F);
     QTRY_VERIFY(m_video->windowStates().testFlag(Qt::WindowFullScreen));
@@ -302,7 +306,7 @@ void TstEverydayUse::seekFeedback()
     QVERIFY(openClipPausedAt30());
     QTest::keyClick(m_video.get(), Qt::Key_Right);
     QCOMPARE(overlayText(), QString("00:40 / 01:00"));
-    QTRY_VERIFY(qAbs(m_video->position() - 40) < 0.3);
+    QTRY_VERIFY(qAbs(m_video->playback()->position() - 40) < 0.3);
     QVERIFY(m_video->overlay()->label()->isVisible());
     QTest::keyClick(m_window->windowHandle(), Qt::Key_Left);
     QCOMPARE(overlayText(), QString("00:30 / 01:00"));
@@ -342,7 +346,7 @@ void TstEverydayUse::missingFileIsReported()
     QCOMPARE(c.statusLabel->property("vt_full_status").toString(), "File not found: " + name);
     QCOMPARE(c.urlEdit->text(), typed.remove('"'));
     QTest::qWait(300);
-    QVERIFY(!m_video->mediaLoaded());
+    QVERIFY(!m_video->playback()->mediaLoaded());
     QVERIFY(!c.busySpinner->isVisible());
 }
 

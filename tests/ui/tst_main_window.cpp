@@ -294,9 +294,7 @@ void TstMainWindow::modeChangesStoreAndApply()
 void TstMainWindow::qualityChangeStores()
 {
     construct();
-    // A local file was loaded last: the change is stored and handed on, nothing reloads.
-    m_video->setProperty("vt_last_input", m_clip);
-    m_video->setProperty("vt_last_is_local", true);
+    // Nothing online was loaded: the change is stored and handed on, nothing reloads.
     c.cbVideoQuality->setCurrentText("1080");
     QCOMPARE(QSettings().value("player/videoQuality").toString(), QString("1080"));
     c.cbVideoQuality->setCurrentText("audio");
@@ -422,14 +420,14 @@ void TstMainWindow::openMediaRules()
     QFETCH(QString, field);
     QFETCH(QString, openDir);
     construct();
-    m_video->setProperty("vt_tv_title", "Old title");
+    m_video->playback()->setTitle("Old title");
     m_window->openMedia(input);
     const QSettings settings;
     QCOMPARE(c.urlEdit->text(), field);
     QCOMPARE(settings.contains("player/lastUrl"), taken);
     QCOMPARE(settings.value("player/lastUrl").toString(), field);
     QCOMPARE(settings.value("player/lastOpenDir").toString(), openDir);
-    QCOMPARE(m_video->property("vt_tv_title").isValid(), !taken);
+    QCOMPARE(!m_video->playback()->title().isEmpty(), !taken);
 }
 
 void TstMainWindow::dropsOnTheWindow()
@@ -485,27 +483,27 @@ void TstMainWindow::statusLineAndSpinner()
     construct();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    emit m_video->statusChanged(PlayerStatus::Opening, "Opening file…");
+    emit m_video->playback()->statusChanged(PlayerStatus::Opening, "Opening file…");
     QVERIFY(c.busySpinner->isVisible());
     QVERIFY(c.busySpinner->isRunning());
     QCOMPARE(c.statusLabel->text(), QString("Opening file…"));
 
     QElapsedTimer opened;
     opened.start();
-    emit m_video->statusChanged(PlayerStatus::Opened, "File opened");
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "File opened");
     QCOMPARE(c.statusLabel->text(), QString("File opened"));
-    QVERIFY(!m_video->property("vt_tv_title").isValid());
+    QVERIFY(m_video->playback()->title().isEmpty());
     QVERIFY(c.busySpinner->isVisible());
-    emit m_video->statusChanged(PlayerStatus::Opened, "A Title");
-    QCOMPARE(m_video->property("vt_tv_title").toString(), QString("A Title"));
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "A Title");
+    QCOMPARE(m_video->playback()->title(), QString("A Title"));
     QTRY_VERIFY_WITH_TIMEOUT(c.busySpinner->isHidden(), 3000);
     QVERIFY2(opened.elapsed() >= 380, qPrintable(QString::number(opened.elapsed())));
     QVERIFY(!c.busySpinner->isRunning());
 
     // A new open right after an open keeps the spinner going.
-    emit m_video->statusChanged(PlayerStatus::Opened, "Stream opened");
-    QVERIFY(!m_video->property("vt_tv_title").toString().contains("Stream"));
-    emit m_video->statusChanged(PlayerStatus::Opening, "Opening stream…");
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "Stream opened");
+    QVERIFY(!m_video->playback()->title().contains("Stream"));
+    emit m_video->playback()->statusChanged(PlayerStatus::Opening, "Opening stream…");
     QTest::qWait(600);
     QVERIFY(c.busySpinner->isRunning());
 
@@ -513,13 +511,13 @@ void TstMainWindow::statusLineAndSpinner()
     const QString error = "Playback error: loading failed because the file could not be "
                           "recognised, and this sentence is long enough to need a second line "
                           "or to be cut by the label's bounds";
-    emit m_video->statusChanged(PlayerStatus::Failed, error);
+    emit m_video->playback()->statusChanged(PlayerStatus::Failed, error);
     QVERIFY(c.busySpinner->isHidden());
     QCOMPARE(c.statusLabel->text(), error);
     QVERIFY(c.statusLabel->wordWrap());
     const int twoLines = 2 * QFontMetrics(c.statusLabel->font()).lineSpacing() + 2;
     QCOMPARE(c.statusLabel->maximumHeight(), twoLines);
-    emit m_video->statusChanged(PlayerStatus::Opened, QString());
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, QString());
     QCOMPARE(c.statusLabel->text(), error);
     // The full text survives a resize.
     c.statusLabel->setText("cut");

@@ -238,7 +238,7 @@ void TstPairWindowManager::maximiseAndRestore()
 void TstPairWindowManager::fullScreenControlsFollowThePointer()
 {
     m_window->openMedia(m_clip);
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->mediaLoaded(), 15000);
     const QPoint windowed = relation();
     QVERIFY(m_video->isActive() || QTest::qWaitFor([this] {
                 m_video->requestActivate();
@@ -286,10 +286,11 @@ void TstPairWindowManager::fullScreenControlsFollowThePointer()
 void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
 {
     m_window->openMedia(m_clip);
-    QTRY_VERIFY_WITH_TIMEOUT(m_video->mediaLoaded() && m_video->duration() > 59, 15000);
-    m_video->pause();
-    m_video->seekTo(30);
-    QTRY_VERIFY(qAbs(m_video->position() - 30) < 0.25);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_video->playback()->mediaLoaded() && m_video->playback()->duration() > 59, 15000);
+    m_video->playback()->pause();
+    m_video->playback()->seekTo(30);
+    QTRY_VERIFY(qAbs(m_video->playback()->position() - 30) < 0.25);
     m_video->requestActivate();
     QTRY_VERIFY(m_video->isActive());
     QVERIFY(xdotool({"key", "f"}));
@@ -306,9 +307,9 @@ void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
     QVERIFY(xdotool({"mousemove", "400", "300"}));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), 6000);
     QTRY_VERIFY(m_video->isActive());
-    const bool paused = m_video->isPaused();
+    const bool paused = m_video->playback()->isPaused();
     QVERIFY(xdotool({"key", "space"}));
-    QTRY_COMPARE(m_video->isPaused(), !paused);
+    QTRY_COMPARE(m_video->playback()->isPaused(), !paused);
 
     QVERIFY(xdotool({"key", "Right"}));
     QTRY_VERIFY(m_video->overlay());

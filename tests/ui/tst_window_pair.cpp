@@ -106,22 +106,27 @@ void TstWindowPair::createPair()
 bool TstWindowPair::openClip(bool pausedAt30)
 {
     m_window->openMedia(m_clip);
-    if (!QTest::qWaitFor([this] { return m_video->mediaLoaded() && m_video->duration() > 59; },
-                         15000))
+    if (!QTest::qWaitFor(
+            [this] {
+                return m_video->playback()->mediaLoaded() && m_video->playback()->duration() > 59;
+            },
+            15000))
         return false;
     if (!pausedAt30)
         return true;
-    m_video->pause();
-    m_video->seekTo(30);
+    m_video->playback()->pause();
+    m_video->playback()->seekTo(30);
     const bool ok = QTest::qWaitFor(
         [this] {
-            return m_video->isPaused() && qAbs(m_video->position() - 30) < 0.25 &&
+            return m_video->playback()->isPaused() &&
+                   qAbs(m_video->playback()->position() - 30) < 0.25 &&
                    c.timeLabel->text() == "00:30";
         },
         10000);
     if (!ok)
-        qWarning("clip not at 00:30: paused %d position %f label %s", m_video->isPaused(),
-                 m_video->position(), qPrintable(c.timeLabel->text()));
+        qWarning("clip not at 00:30: paused %d position %f label %s",
+                 m_video->playback()->isPaused(), m_video->playback()->position(),
+                 qPrintable(c.timeLabel->text()));
     return ok;
 }
 
@@ -246,9 +251,10 @@ void TstWindowPair::keysOverEitherWindow()
     // The seek step shows its target at once; the engine gets there a little later.
     QCOMPARE(c.timeLabel->text(), time);
     const double seconds = time.mid(3).toInt();
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->position() - seconds) < 0.3 || playing, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->playback()->position() - seconds) < 0.3 || playing,
+                             5000);
     QCOMPARE(c.volumeSlider->value(), volume);
-    QTRY_COMPARE_WITH_TIMEOUT(!m_video->isPaused(), playing, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(!m_video->playback()->isPaused(), playing, 5000);
     QVERIFY(!m_video->windowStates().testFlag(Qt::WindowFullScreen));
     QVERIFY(m_window->isVisible());
 }
@@ -278,8 +284,8 @@ void TstWindowPair::urlFieldKeepsItsKeys()
     // Nothing sought, nothing paused or resumed, still windowed.
     QTest::qWait(300);
     QCOMPARE(c.timeLabel->text(), QString("00:30"));
-    QVERIFY(qAbs(m_video->position() - 30) < 0.25);
-    QVERIFY(m_video->isPaused());
+    QVERIFY(qAbs(m_video->playback()->position() - 30) < 0.25);
+    QVERIFY(m_video->playback()->isPaused());
     QVERIFY(!m_video->windowStates().testFlag(Qt::WindowFullScreen));
 
     // Escape leaves the field: the keys belong to playback again, the text stays (cleaned, as
@@ -296,10 +302,10 @@ void TstWindowPair::urlFieldKeepsItsKeys()
     // follow with the next progress tick rather than at once as after the seek step.
     QTest::keyClick(m_window.get(), Qt::Key_Left);
     QCOMPARE(c.timeLabel->text(), QString("00:30"));
-    QTRY_VERIFY(qAbs(m_video->position() - 20) < 0.25);
+    QTRY_VERIFY(qAbs(m_video->playback()->position() - 20) < 0.25);
     QTRY_COMPARE(c.timeLabel->text(), QString("00:20"));
     QTest::keyClick(m_window.get(), Qt::Key_Space);
-    QTRY_VERIFY(!m_video->isPaused());
+    QTRY_VERIFY(!m_video->playback()->isPaused());
     QCOMPARE(c.urlEdit->text(), QString("abc"));
 }
 
@@ -318,7 +324,7 @@ void TstWindowPair::keysWithNothingLoaded()
     QCOMPARE(c.durationLabel->text(), QString("00:00"));
     QVERIFY(!c.progressSlider->isEnabled());
     QCOMPARE(c.progressSlider->value(), 0);
-    QVERIFY(!m_video->mediaLoaded());
+    QVERIFY(!m_video->playback()->mediaLoaded());
 }
 
 // ---- Full screen ----------------------------------------------------------------------------
@@ -414,10 +420,10 @@ void TstWindowPair::seekBarFollowsPlaybackAndSeeksOnRelease()
 
     // Held down, the bar stays where the user put it while playback moves on.
     // The seek lands before the bar is pressed: the labels still show 00:30 until the next tick.
-    m_video->seekTo(10);
-    QTRY_VERIFY(m_video->position() < 15);
-    m_video->togglePause();
-    QTRY_VERIFY(!m_video->isPaused());
+    m_video->playback()->seekTo(10);
+    QTRY_VERIFY(m_video->playback()->position() < 15);
+    m_video->playback()->togglePause();
+    QTRY_VERIFY(!m_video->playback()->isPaused());
     const int x = c.progressSlider->width() * 3 / 4;
     QTest::mousePress(c.progressSlider, Qt::LeftButton, {}, QPoint(x, 5));
     const int held = c.progressSlider->value();
@@ -425,11 +431,11 @@ void TstWindowPair::seekBarFollowsPlaybackAndSeeksOnRelease()
     QTRY_VERIFY_WITH_TIMEOUT(
         c.timeLabel->text() >= QString("00:12") && c.timeLabel->text() < QString("00:20"), 10000);
     QCOMPARE(c.progressSlider->value(), held);
-    QVERIFY(m_video->position() < 20);
+    QVERIFY(m_video->playback()->position() < 20);
 
     QTest::mouseRelease(c.progressSlider, Qt::LeftButton, {}, QPoint(x, 5));
     const double target = held / 1000.0 * 60;
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->position() - target) < 1.5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_video->playback()->position() - target) < 1.5, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(c.progressSlider->value() - held) < 40, 3000);
 }
 

@@ -152,19 +152,19 @@ class TestEyePlacement : public QObject {
     // until each eye the mode shows was captured `perEye` times.
     QList<Capture> capturesOf(const QString &path, int mode, int perEye = 2, bool playToEnd = false)
     {
-        m_window->stop();
+        m_window->playback()->stop();
         m_window->set3DMode(mode);
-        m_window->loadMedia(path);
+        m_window->playback()->loadMedia(path);
         if (playToEnd) {
             // The engine keeps the last frame up at the end, paused.
             QTest::qWait(300);
-            if (!QTest::qWaitFor([&] { return m_window->isPaused(); }, 20000))
+            if (!QTest::qWaitFor([&] { return m_window->playback()->isPaused(); }, 20000))
                 return {};
         } else {
-            m_window->pause();
+            m_window->playback()->pause();
         }
         // A file without video may never count as loaded; the passes go on either way.
-        (void)QTest::qWaitFor([&] { return m_window->mediaLoaded(); }, 15000);
+        (void)QTest::qWaitFor([&] { return m_window->playback()->mediaLoaded(); }, 15000);
         return recapture(mode, perEye);
     }
 
@@ -213,7 +213,7 @@ private slots:
         }
         m_window = std::make_unique<CaptureWindow>();
         QVERIFY(showAndWaitForGl(*m_window, QSize(800, 500)));
-        QVERIFY(m_window->engineReady());
+        QVERIFY(m_window->playback()->engineReady());
     }
 
     // The eyes of a 3D picture lie on one rectangle, centred, with the eye's display aspect.
@@ -512,7 +512,7 @@ private slots:
                 5000));
             for (const Capture &capture : m_window->captures) {
                 const QRect box = pictureIn(capture.image).box;
-                if (m_window->mediaLoaded()) {
+                if (m_window->playback()->mediaLoaded()) {
                     QVERIFY(box.isEmpty());
                     continue;
                 }

@@ -63,14 +63,14 @@ class TestPresentPace : public QObject {
     // Loads a clip, waits until it shows, pauses unless asked to play, and lets the window settle.
     bool load(const QString &clip, int mode, bool play = false)
     {
-        m_window->stop();
+        m_window->playback()->stop();
         m_window->set3DMode(mode);
-        m_window->loadMedia(clip);
-        if (!QTest::qWaitFor([&] { return m_window->isPlaying(); }, 15000))
+        m_window->playback()->loadMedia(clip);
+        if (!QTest::qWaitFor([&] { return m_window->playback()->isPlaying(); }, 15000))
             return false;
         if (!play) {
-            m_window->pause();
-            if (!QTest::qWaitFor([&] { return m_window->isPaused(); }, 5000))
+            m_window->playback()->pause();
+            if (!QTest::qWaitFor([&] { return m_window->playback()->isPaused(); }, 5000))
                 return false;
         }
         QTest::qWait(300);
@@ -105,7 +105,7 @@ private slots:
                  qPrintable(error));
         m_window = std::make_unique<CentreProbeWindow>();
         QVERIFY(showAndWaitForGl(*m_window));
-        QVERIFY(m_window->engineReady());
+        QVERIFY(m_window->playback()->engineReady());
     }
 
     void nothingLoadedIsQuiet()
@@ -144,17 +144,21 @@ private slots:
 
     void playingInModeZeroPresentsOncePerDecodedFrame()
     {
-        m_window->stop();
+        m_window->playback()->stop();
         m_window->set3DMode(0);
         QTest::qWait(300);
         const qint64 before = m_window->presentedFrames();
         const qint64 rendersBefore = m_window->engineRenders();
-        QSignalSpy state(m_window.get(), &MpvVideoWindow::playbackStateChanged);
-        m_window->loadMedia(m_sideBySide);
-        QVERIFY(QTest::qWaitFor([&] { return m_window->isPlaying(); }, 15000));
+        QSignalSpy state(m_window->playback(), &PlaybackModel::playbackStateChanged);
+        m_window->playback()->loadMedia(m_sideBySide);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->playback()->isPlaying(); }, 15000));
         // The clip stays loaded at its end, paused on its last frame.
         QVERIFY(QTest::qWaitFor(
-            [&] { return !m_window->isPlaying() && m_window->position() >= 2.9; }, 15000));
+            [&] {
+                return !m_window->playback()->isPlaying() &&
+                       m_window->playback()->position() >= 2.9;
+            },
+            15000));
         QTest::qWait(200);
         const qint64 presents = m_window->presentedFrames() - before;
         // Counted against the frames the engine rendered, not the clip's 90: a slow build (the
@@ -179,12 +183,12 @@ private slots:
 
     void aOneFrameASecondClipShowsEachFrame()
     {
-        m_window->stop();
+        m_window->playback()->stop();
         m_window->set3DMode(0);
         QTest::qWait(300);
         qsizetype first = m_window->centre.size();
         const qint64 before = m_window->presentedFrames();
-        m_window->loadMedia(m_slow);
+        m_window->playback()->loadMedia(m_slow);
         const int order[3] = {0xff0000, 0x00ff00, 0x0000ff};
         int stage = 0;
         QVERIFY2(QTest::qWaitFor(

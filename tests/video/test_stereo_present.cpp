@@ -81,7 +81,7 @@ class TestStereoPresent : public QObject {
         QList<Present> picked;
         // Start from a black window, so that the previous clip's last frame is not mistaken
         // for this one's.
-        m_window->stop();
+        m_window->playback()->stop();
         if (!QTest::qWaitFor(
                 [&] {
                     const auto &all = m_window->presents;
@@ -94,8 +94,8 @@ class TestStereoPresent : public QObject {
             return picked;
         }
         m_window->set3DMode(mode);
-        m_window->loadMedia(clip);
-        m_window->pause();
+        m_window->playback()->loadMedia(clip);
+        m_window->playback()->pause();
         if (!QTest::qWaitFor(
                 [&] {
                     const auto &all = m_window->presents;
@@ -134,7 +134,7 @@ private slots:
         m_window = std::make_unique<ProbeWindow>();
         m_window->set3DMode(2);
         QVERIFY(showAndWaitForGl(*m_window));
-        QVERIFY(m_window->engineReady());
+        QVERIFY(m_window->playback()->engineReady());
         QTRY_VERIFY(!m_window->presents.isEmpty());
         // The very first pass of a window uses the even parity: upper half in top-bottom mode.
         QCOMPARE(m_window->presents.first().index, 0);

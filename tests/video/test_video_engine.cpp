@@ -51,12 +51,12 @@ private slots:
         QVERIFY2(makeClip(m_clip, sideBySideGraph("red", "0x00ff00", 3.0), &error),
                  qPrintable(error));
         m_window = std::make_unique<MpvVideoWindow>();
-        connect(m_window.get(), &MpvVideoWindow::statusChanged, this,
+        connect(m_window->playback(), &PlaybackModel::statusChanged, this,
                 [this](PlayerStatus status, const QString &text) {
                     m_statuses.append({status, text, m_clock.elapsed()});
                 });
         QVERIFY(showAndWaitForGl(*m_window));
-        QVERIFY(m_window->engineReady());
+        QVERIFY(m_window->playback()->engineReady());
         QCOMPARE(m_window->opacity(), 1.0);
     }
 
@@ -66,20 +66,20 @@ private slots:
         QTest::qWait(300);
         m_statuses.clear();
         m_clock.start();
-        m_window->setProperty("vt_tv_title", QVariant());
+        m_window->playback()->setTitle(QString());
     }
 
     void withoutEngineEverythingIsQuiet()
     {
         MpvVideoWindow unshown;
-        QSignalSpy statuses(&unshown, &MpvVideoWindow::statusChanged);
-        unshown.loadMedia(m_clip);
-        unshown.seekTo(1.0);
-        unshown.setVolume(30);
-        QVERIFY(unshown.isPaused());
-        QVERIFY(!unshown.isPlaying());
-        QCOMPARE(unshown.position(), 0.0);
-        QCOMPARE(unshown.duration(), 0.0);
+        QSignalSpy statuses(unshown.playback(), &PlaybackModel::statusChanged);
+        unshown.playback()->loadMedia(m_clip);
+        unshown.playback()->seekTo(1.0);
+        unshown.playback()->setVolume(30);
+        QVERIFY(unshown.playback()->isPaused());
+        QVERIFY(!unshown.playback()->isPlaying());
+        QCOMPARE(unshown.playback()->position(), 0.0);
+        QCOMPARE(unshown.playback()->duration(), 0.0);
         QCOMPARE(statuses.count(), 0);
         QCOMPARE(unshown.title(), QString("Tandemvue"));
     }
@@ -87,24 +87,24 @@ private slots:
     void volumeAndQualityChosenBeforeTheEngineApplyOnceItStarts()
     {
         MpvVideoWindow early;
-        early.setVolume(9); // 100 x sqrt(0.09) = 30, not the engine's own 50
-        early.setStreamQuality(" 1080 ");
-        QCOMPARE(early.streamQuality(), QString("1080"));
+        early.playback()->setVolume(9); // 100 x sqrt(0.09) = 30, not the engine's own 50
+        early.playback()->setStreamQuality(" 1080 ");
+        QCOMPARE(early.playback()->streamQuality(), QString("1080"));
         QVERIFY(showAndWaitForGl(early, QSize(160, 90)));
-        QVERIFY(early.engineReady());
-        QVERIFY(qAbs(early.engineVolume() - 30.0) < 0.01);
-        early.setVolume(150);
-        QCOMPARE(early.engineVolume(), 100.0);
-        early.setVolume(-3);
-        QCOMPARE(early.engineVolume(), 0.0);
-        early.setVolume(50);
-        QVERIFY(qAbs(early.engineVolume() - 70.71) < 0.01);
+        QVERIFY(early.playback()->engineReady());
+        QVERIFY(qAbs(early.playback()->engineVolume() - 30.0) < 0.01);
+        early.playback()->setVolume(150);
+        QCOMPARE(early.playback()->engineVolume(), 100.0);
+        early.playback()->setVolume(-3);
+        QCOMPARE(early.playback()->engineVolume(), 0.0);
+        early.playback()->setVolume(50);
+        QVERIFY(qAbs(early.playback()->engineVolume() - 70.71) < 0.01);
     }
 
     void localFileOpensThenReportsTitle()
     {
-        QSignalSpy playing(m_window.get(), &MpvVideoWindow::playbackStateChanged);
-        m_window->loadMedia(m_clip);
+        QSignalSpy playing(m_window->playback(), &PlaybackModel::playbackStateChanged);
+        m_window->playback()->loadMedia(m_clip);
         QVERIFY(!m_statuses.isEmpty());
         QCOMPARE(m_statuses.first().status, PlayerStatus::Opening);
         QCOMPARE(m_statuses.first().text, QString("Opening file…"));
@@ -113,13 +113,13 @@ private slots:
         const qint64 delay = timeOf(PlayerStatus::Opened, "colours.mkv") -
                              timeOf(PlayerStatus::Opened, "File opened");
         QVERIFY2(delay >= 200 && delay < 1500, qPrintable(QString::number(delay)));
-        QVERIFY(m_window->mediaLoaded());
+        QVERIFY(m_window->playback()->mediaLoaded());
         // The engine starts paused; a load always unpauses.
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->isPlaying(), 5000);
-        QVERIFY(!m_window->isPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->playback()->isPlaying(), 5000);
+        QVERIFY(!m_window->playback()->isPaused());
         QVERIFY(std::any_of(playing.cbegin(), playing.cend(),
                             [](const QList<QVariant> &args) { return args.at(0).toBool(); }));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->duration() > 2.5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->playback()->duration() > 2.5, 5000);
         // Until the first measurement on the display's blanks the title has no figure to show.
         const QString title = m_window->title();
         QVERIFY2(title == QString("Tandemvue\tFPS: —") ||
@@ -130,24 +130,24 @@ private slots:
 
     void transportOperations()
     {
-        m_window->loadMedia(m_clip);
+        m_window->playback()->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "File opened");
-        m_window->pause();
-        QTRY_VERIFY(m_window->isPaused());
-        QVERIFY(!m_window->isPlaying());
-        m_window->seekTo(1.5);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_window->position() - 1.5) < 0.1, 5000);
-        m_window->togglePause();
-        QTRY_VERIFY(m_window->isPlaying());
-        m_window->stop();
-        QVERIFY(!m_window->mediaLoaded());
+        m_window->playback()->pause();
+        QTRY_VERIFY(m_window->playback()->isPaused());
+        QVERIFY(!m_window->playback()->isPlaying());
+        m_window->playback()->seekTo(1.5);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_window->playback()->position() - 1.5) < 0.1, 5000);
+        m_window->playback()->togglePause();
+        QTRY_VERIFY(m_window->playback()->isPlaying());
+        m_window->playback()->stop();
+        QVERIFY(!m_window->playback()->mediaLoaded());
         QCOMPARE(m_window->title(), QString("Tandemvue"));
-        QTRY_VERIFY(!m_window->isPlaying());
+        QTRY_VERIFY(!m_window->playback()->isPlaying());
     }
 
     void rateTitleShowsTheMeasuredRefreshRate()
     {
-        m_window->loadMedia(m_clip);
+        m_window->playback()->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "File opened");
         // The title is renewed every 2 s; Xvfb's Present extension blanks at about 60 Hz. With
         // "keep-open" the clip stays loaded at its end, so the title stays too.
@@ -157,7 +157,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rate.match(m_window->title()).hasMatch() &&
                                      rate.match(m_window->title()).captured(1).toInt() >= 50,
                                  6000);
-        m_window->stop();
+        m_window->playback()->stop();
         QCOMPARE(m_window->title(), QString("Tandemvue"));
         QTest::qWait(2200);
         QCOMPARE(m_window->title(), QString("Tandemvue"));
@@ -165,8 +165,8 @@ private slots:
 
     void castTitleFollowsInsteadOfMediaTitle()
     {
-        m_window->setProperty("vt_tv_title", "  Holiday in 3D  ");
-        m_window->loadMedia(m_clip);
+        m_window->playback()->setTitle("  Holiday in 3D  ");
+        m_window->playback()->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "Holiday in 3D");
         const qint64 delay = timeOf(PlayerStatus::Opened, "Holiday in 3D") -
                              timeOf(PlayerStatus::Opened, "File opened");
@@ -177,11 +177,11 @@ private slots:
 
     void aLaterLoadDropsTheEarlierTitle()
     {
-        m_window->setProperty("vt_tv_title", "First item");
-        m_window->loadMedia(m_clip);
+        m_window->playback()->setTitle("First item");
+        m_window->playback()->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "File opened");
-        m_window->setProperty("vt_tv_title", QVariant());
-        m_window->loadMedia(m_clip);
+        m_window->playback()->setTitle(QString());
+        m_window->playback()->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "colours.mkv");
         QCOMPARE(timeOf(PlayerStatus::Opened, "First item"), -1);
     }
@@ -209,7 +209,7 @@ private slots:
         } else if (input == "missing") {
             input = m_dir.filePath("nothing-here.mkv");
         }
-        m_window->loadMedia(input);
+        m_window->playback()->loadMedia(input);
         QCOMPARE(m_statuses.first().text, opening);
         QTRY_VERIFY_WITH_TIMEOUT(
             std::any_of(m_statuses.cbegin(), m_statuses.cend(),
@@ -219,11 +219,46 @@ private slots:
             if (s.status == PlayerStatus::Failed)
                 QVERIFY2(s.text.startsWith("Playback error: ") && s.text.size() > 16,
                          qPrintable(s.text));
-        QVERIFY(!m_window->mediaLoaded());
+        QVERIFY(!m_window->playback()->mediaLoaded());
         // The player stays usable.
         m_statuses.clear();
-        m_window->loadMedia(m_clip);
+        m_window->playback()->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "File opened");
+    }
+
+    void eitherOfModelAndWindowMayGoFirst()
+    {
+        // A model shared with a window that outlives it: the window frees the render context
+        // when the model says it closes, then presents nothing and plays nothing.
+        auto model = std::make_unique<PlaybackModel>();
+        MpvVideoWindow window(model.get());
+        QCOMPARE(window.playback(), model.get());
+        QVERIFY(showAndWaitForGl(window, QSize(160, 90)));
+        QVERIFY(window.renderContextReady());
+        QVERIFY(model->engineReady());
+        QSignalSpy loaded(model.get(), &PlaybackModel::mediaLoadedChanged);
+        model->loadMedia(m_clip);
+        QVERIFY(loaded.wait(15000));
+        model.reset();
+        QVERIFY(!window.renderContextReady());
+        QVERIFY(!window.playback());
+        // Presenting with no engine left draws nothing and must not touch the freed context.
+        window.resize(200, 100);
+        window.update();
+        QTest::qWait(200);
+
+        // And the usual order: the window first, its model after.
+        PlaybackModel second;
+        {
+            MpvVideoWindow shortLived(&second);
+            QVERIFY(showAndWaitForGl(shortLived, QSize(160, 90)));
+            QVERIFY(second.engineReady());
+        }
+        QVERIFY(!second.engineReady());
+        // Without a render context the model opens nothing.
+        QSignalSpy statuses(&second, &PlaybackModel::statusChanged);
+        second.loadMedia(m_clip);
+        QCOMPARE(statuses.count(), 0);
     }
 
     void cleanupTestCase() { m_window.reset(); }

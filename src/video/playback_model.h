@@ -1,0 +1,118 @@
+#pragma once
+
+#include "player_status.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class MpvEngine;
+struct mpv_event_property;
+
+// What plays: one libmpv engine and the state of the media in it (the input, its title, pause,
+// position, duration, volume). The control window, the phone's commands and reports and the
+// desktop's media interface read and drive it; the video window only presents what it decodes.
+//
+// The model owns the engine from construction on; the video window owns the engine's render
+// context and says when it exists (setVideoOutputReady), since libmpv's own video output renders
+// only through it. Before that nothing is opened. GL-free; GUI thread only, except the wakeup
+// callback, which only queues processEngineEvents.
+class PlaybackModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PlaybackModel(QObject *parent = nullptr);
+    // Tells the presenter first (engineClosing), so it can free its render context while the
+    // engine still exists.
+    ~PlaybackModel() override;
+
+    // The engine for the presenter; null when libmpv refused to start.
+    MpvEngine *engine() const { return m_engine.get(); }
+    // The presenter's render context exists (true) or is about to go (false).
+    void setVideoOutputReady(bool ready);
+    // An engine with somewhere to render: media can be opened.
+    bool engineReady() const { return m_engine && m_outputReady; }
+
+    // Opens a path or URL (the video window's old loadMedia): yt-dlp format for the quality,
+    // "loadfile", unpause. Nothing without a ready engine.
+    void loadMedia(const QString &text);
+    // "audio" or a positive picture height; anything else is "720". Kept for the next load.
+    void setStreamQuality(const QString &quality);
+    QString streamQuality() const { return m_streamQuality; }
+    void resume();
+    void pause();
+    void togglePause();
+    void stop();
+    void seekTo(double seconds);
+    // Seconds; 0 when the engine cannot say.
+    double position() const;
+    double duration() const;
+    // True when the engine cannot say.
+    bool isPaused() const;
+    // Neither paused nor idle.
+    bool isPlaying() const;
+    // 0..100, sent to the engine on a square-root curve (25 gives 50).
+    void setVolume(int volume);
+    // The engine's own volume property (0 without an engine).
+    double engineVolume() const;
+    // The yt-dlp the engine runs for online addresses (empty: the engine's own search), and the
+    // options it passes through to yt-dlp (an empty value removes one).
+    void setYtDlpPath(const QString &path);
+    void setYtDlpOption(const QString &name, const QString &value);
+    // An engine property as text ("mpv-version", "options/script-opts"); empty without one.
+    QString engineProperty(const char *name) const;
+
+    // From the engine's file-loaded event until its end of file or stop.
+    bool mediaLoaded() const { return m_mediaLoaded; }
+    // The text last given to loadMedia, and whether it named a local file.
+    QString lastInput() const { return m_lastInput; }
+    bool lastInputIsLocal() const { return m_lastInputIsLocal; }
+    // Forgets the last input (the phone closed the player).
+    void clearLastInput();
+    // The title of the media now playing, as the phone sent it or the engine reported it; empty
+    // for none. Shown instead of the engine's title once the file has loaded.
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    // Counts loads and stops: a late answer for an older one can tell it is stale.
+    quint64 loadCount() const { return m_loadCount; }
+
+signals:
+    void statusChanged(PlayerStatus status, const QString &text);
+    void playbackStateChanged(bool playing);
+    void mediaLoadedChanged(bool loaded);
+    void titleChanged(const QString &title);
+    // The engine has something new to render (a load, a stop, going idle).
+    void redrawNeeded();
+    // The engine's playback-restart event (after a load or a seek).
+    void playbackRestarted();
+    // Every observed engine property change, for the presenter's own properties (frame shape,
+    // subtitle line). Direct connections only: the change lives until the slot returns.
+    void enginePropertyChanged(const mpv_event_property &change);
+    // Emitted once, from the destructor, while the engine still exists.
+    void engineClosing();
+
+private:
+    void processEngineEvents();
+    void handleEndOfFile(int reason, int error);
+    void handleFileLoaded();
+    void reportMediaTitle();
+    void setMediaLoaded(bool loaded);
+
+    static void onEngineWakeup(void *self);
+
+    std::unique_ptr<MpvEngine> m_engine;
+    bool m_outputReady = false;
+    bool m_mediaLoaded = false;
+    quint64 m_loadCount = 0;
+    QString m_streamQuality = QStringLiteral("720");
+    QString m_lastInput;
+    bool m_lastInputIsLocal = false;
+    QString m_title;
+    QMap<QString, QString> m_scriptOptions;
+    QMap<QString, QString> m_ytDlpOptions;
+    // Coalesces wakeups: libmpv may call back many times before the GUI thread drains events.
+    std::atomic<bool> m_eventsQueued{false};
+};
