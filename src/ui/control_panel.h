@@ -28,6 +28,8 @@ struct ControlPanel {
     QPushButton *castBtn = nullptr;
     QPushButton *dragBtn = nullptr;
     QPushButton *helpBtn = nullptr;
+    // Tracks, subtitles, recent files, the folder's playlist and the list of keys.
+    QPushButton *menuBtn = nullptr;
     QPushButton *accountBtn = nullptr;
     QPushButton *closeBtn = nullptr;
 

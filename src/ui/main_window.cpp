@@ -10,6 +10,7 @@
 #include "icon_resources.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
+#include "playback_menu.h"
 #include "playback_model.h"
 #include "player_settings.h"
 #include "player_volume.h"
@@ -83,6 +84,11 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
     connect(ui.castBtn, &QPushButton::clicked, this, &MainWindow::showCastInfo);
     connect(ui.helpBtn, &QPushButton::clicked, this, &MainWindow::showAboutDialog);
+    PlaybackMenu::Hooks menuHooks;
+    menuHooks.showShortcuts = [this] {
+        QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
+    };
+    playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class AboutDialog;
+class ShortcutsDialog;
 class ControlInputGuard;
 class CorvalisMdns;
 class FullScreenControls;
@@ -19,6 +20,7 @@ class PairFollower;
 class MpvVideoWindow;
 class PlaybackModel;
 class OnlineStreams;
+class PlaybackMenu;
 class PlayerVolume;
 class StreamReloadRestore;
 class TvWebSocketServer;
@@ -58,6 +60,8 @@ public slots:
     // Modal, with this window as parent; return once the dialog is closed (main_window_dialogs).
     void showAboutDialog();
     void showNodeJsRequiredDialog();
+    // The list of keys, from the table that routes them.
+    void showShortcutsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -142,7 +146,10 @@ private:
     QPointer<StreamReloadRestore> pendingRestore;
     OnlineStreams *onlineStreamSupport = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
+    QPointer<ShortcutsDialog> shownShortcutsDialog;
 
+    // The menu button's tracks, subtitles, recent files and keys.
+    PlaybackMenu *playbackMenu = nullptr;
     // The chosen level, mute and their announcements.
     PlayerVolume *volume = nullptr;
     // Keeps clicks on controls from taking the keys; the wheel over them sets the volume.

@@ -4,6 +4,7 @@
 #include "node_js_required_dialog.h"
 #include "online_streams.h"
 #include "playback_model.h"
+#include "shortcuts_dialog.h"
 #include "yt_dlp_locator.h"
 
 #include <QDir>
@@ -42,6 +43,18 @@ void MainWindow::showAboutDialog()
     components.ytDlpPath = QDir::toNativeSeparators(findYtDlp().program);
     AboutDialog dialog(this, onlineStreamSupport->updater(), components);
     shownAboutDialog = &dialog;
+    dialog.exec();
+}
+
+void MainWindow::showShortcutsDialog()
+{
+    if (shownShortcutsDialog) {
+        shownShortcutsDialog->raise();
+        shownShortcutsDialog->activateWindow();
+        return;
+    }
+    ShortcutsDialog dialog(this);
+    shownShortcutsDialog = &dialog;
     dialog.exec();
 }
 

@@ -135,9 +135,13 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::performKeyAction(PairKeyAction action)
 {
+    // Not from inside the key event: the dialogs run their own event loops.
     if (action == PairKeyAction::ShowAbout) {
-        // Not from inside the key event: the dialog runs its own event loop.
         QTimer::singleShot(0, this, &MainWindow::showAboutDialog);
+        return;
+    }
+    if (action == PairKeyAction::ShowShortcuts) {
+        QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
         return;
     }
     if (!videoWindow || !playback)
@@ -164,6 +168,15 @@ void MainWindow::performKeyAction(PairKeyAction action)
     case PairKeyAction::TogglePause:
         playback->togglePause();
         break;
+    case PairKeyAction::Play:
+        playback->resume();
+        break;
+    case PairKeyAction::Pause:
+        playback->pause();
+        break;
+    case PairKeyAction::Stop:
+        playback->stop();
+        break;
     case PairKeyAction::LeaveFullScreen:
     case PairKeyAction::ToggleFullScreen:
         toggleFullScreen();
@@ -175,7 +188,12 @@ void MainWindow::performKeyAction(PairKeyAction action)
     case PairKeyAction::ToggleMute:
         volume->toggleMute();
         break;
+    case PairKeyAction::NextFile:
+    case PairKeyAction::PreviousFile:
+    case PairKeyAction::CycleAudioTrack:
+    case PairKeyAction::CycleSubtitleTrack:
     case PairKeyAction::ShowAbout:
+    case PairKeyAction::ShowShortcuts:
     case PairKeyAction::None:
         break;
     }

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -138,6 +139,26 @@ void TstAboutStreams::helpButtonAndF1OpenAbout()
     QCOMPARE(modalAfter([&] { QTest::keyClick(url, Qt::Key_F1); }), QStringLiteral("AboutDialog"));
     QCOMPARE(modalAfter([&] { QTest::keyClick(m_video.get(), Qt::Key_F1); }),
              QStringLiteral("AboutDialog"));
+    // "?" is text in the URL field, and About over either window.
+    url->clear();
+    QTest::keyClick(url, Qt::Key_Question, Qt::ShiftModifier, '?');
+    QCOMPARE(url->text(), QString("?"));
+    url->clear();
+    m_window->setFocus();
+    QCOMPARE(modalAfter([&] { QTest::keyClick(m_window.get(), Qt::Key_Question); }),
+             QStringLiteral("AboutDialog"));
+    QCOMPARE(modalAfter([&] { QTest::keyClick(m_video.get(), Qt::Key_Question); }),
+             QStringLiteral("AboutDialog"));
+    // The list of keys: K over either window, and the menu button's entry.
+    QCOMPARE(modalAfter([&] { QTest::keyClick(m_video.get(), Qt::Key_K); }),
+             QStringLiteral("ShortcutsDialog"));
+    auto *menuButton = m_window->findChild<QPushButton *>("menuBtn");
+    QVERIFY(menuButton && !menuButton->toolTip().isEmpty());
+    auto *menu = m_window->findChild<QMenu *>("playbackMenu");
+    QVERIFY(menu);
+    QAction *keys = menu->findChild<QAction *>("shortcutsAction");
+    QVERIFY(keys);
+    QCOMPARE(modalAfter([&] { keys->trigger(); }), QStringLiteral("ShortcutsDialog"));
     // Both dialogs can be asked for by name, also queued from elsewhere.
     QCOMPARE(modalAfter([&] {
                  QMetaObject::invokeMethod(m_window.get(), "showAboutDialog", Qt::QueuedConnection);

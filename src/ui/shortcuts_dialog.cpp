@@ -1,0 +1,53 @@
+#include "shortcuts_dialog.h"
+
+#include "dialog_placement.h"
+#include "framed_dialog.h"
+#include "key_routing.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kStyle[] = R"(
+QLabel#shortcutKeys { color: #FFD54A; font-weight: bold; }
+QLabel#shortcutHelp { color: #ddd; }
+)";
+
+} // namespace
+
+ShortcutsDialog::ShortcutsDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Keyboard shortcuts"));
+    const FramedDialogParts parts =
+        buildFramedDialog(this, QLatin1String(kStyle), QMargins(16, 10, 16, 18),
+                          QStringLiteral("Keyboard shortcuts"), 1.3);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(4);
+    int row = 0;
+    for (const ShortcutLine &line : shortcutLines()) {
+        auto *keys = new QLabel(line.keys, parts.root);
+        keys->setObjectName(QStringLiteral("shortcutKeys"));
+        keys->setTextFormat(Qt::PlainText);
+        auto *help = new QLabel(line.help, parts.root);
+        help->setObjectName(QStringLiteral("shortcutHelp"));
+        help->setTextFormat(Qt::PlainText);
+        grid->addWidget(keys, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(help, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        ++row;
+    }
+    parts.layout->addLayout(grid);
+    placeDialogOnParentScreen(this);
+}
+
+void ShortcutsDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (filteredKeyAction(event->key(), false, true, false) == PairKeyAction::ShowShortcuts) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,127 @@
+#include "key_routing.h"
+#include "shortcuts_dialog.h"
+
+#include <QLabel>
+#include <QSet>
+#include <QtTest>
+
+// The one table of keys: how it routes the keys of the window pair, and the list of keys made
+// from it.
+class TstKeyTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void routes_data();
+    void routes();
+    void everyBindingIsExplained();
+    void shortcutListMergesKeysOfOneAction();
+    void dialogShowsTheList();
+};
+
+Q_DECLARE_METATYPE(PairKeyAction)
+
+void TstKeyTable::routes_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<PairKeyAction>("filtered");
+    QTest::addColumn<PairKeyAction>("control");
+    using A = PairKeyAction;
+    auto row = [](const char *name, int key, bool typing, bool video, bool fullScreen, A filtered,
+                  A control) {
+        QTest::newRow(name) << key << typing << video << fullScreen << filtered << control;
+    };
+    row("left steps or seeks", Qt::Key_Left, false, true, false, A::SeekStepBack, A::SeekBack);
+    row("right steps or seeks", Qt::Key_Right, false, true, false, A::SeekStepForward,
+        A::SeekForward);
+    row("up", Qt::Key_Up, false, true, false, A::VolumeUp, A::VolumeUp);
+    row("space", Qt::Key_Space, false, true, false, A::TogglePause, A::TogglePause);
+    row("space while typing", Qt::Key_Space, true, true, false, A::None, A::TogglePause);
+    row("escape windowed", Qt::Key_Escape, false, true, false, A::None, A::None);
+    row("escape full screen", Qt::Key_Escape, false, true, true, A::LeaveFullScreen,
+        A::LeaveFullScreen);
+    row("f only over the pair", Qt::Key_F, false, true, false, A::ToggleFullScreen, A::None);
+    row("m only over the pair", Qt::Key_M, false, true, false, A::ToggleMute, A::None);
+    row("e", Qt::Key_E, false, true, false, A::SwapEyes, A::SwapEyes);
+    row("f1 while typing", Qt::Key_F1, true, true, false, A::ShowAbout, A::ShowAbout);
+    row("f1 without video", Qt::Key_F1, false, false, false, A::ShowAbout, A::ShowAbout);
+    row("question mark", Qt::Key_Question, false, true, false, A::ShowAbout, A::None);
+    row("question mark is text while typing", Qt::Key_Question, true, true, false, A::None,
+        A::None);
+    row("k", Qt::Key_K, false, true, false, A::ShowShortcuts, A::None);
+    row("media play-pause while typing", Qt::Key_MediaTogglePlayPause, true, true, false,
+        A::TogglePause, A::TogglePause);
+    row("playback keys need the video", Qt::Key_Space, false, false, false, A::None, A::None);
+    row("unbound key", Qt::Key_Z, false, true, false, A::None, A::None);
+}
+
+void TstKeyTable::routes()
+{
+    QFETCH(int, key);
+    QFETCH(bool, typing);
+    QFETCH(bool, video);
+    QFETCH(bool, fullScreen);
+    QFETCH(PairKeyAction, filtered);
+    QFETCH(PairKeyAction, control);
+    QCOMPARE(filteredKeyAction(key, typing, video, fullScreen), filtered);
+    // The control window's own handler only sees keys its children (the URL field) left.
+    if (!typing)
+        QCOMPARE(controlKeyAction(key, video, fullScreen), control);
+}
+
+void TstKeyTable::everyBindingIsExplained()
+{
+    QSet<QString> names;
+    for (const KeyBinding &binding : keyBindings()) {
+        const ActionInfo info = actionInfo(binding.action);
+        QVERIFY2(info.action == binding.action && *info.help && *info.name, binding.keyText);
+        QVERIFY(*binding.keyText);
+        names.insert(QString::fromLatin1(info.name));
+    }
+    QVERIFY(names.contains("play-pause"));
+}
+
+void TstKeyTable::shortcutListMergesKeysOfOneAction()
+{
+    const QList<ShortcutLine> lines = shortcutLines();
+    auto keysFor = [&](const QString &help) {
+        for (const ShortcutLine &line : lines)
+            if (line.help == help)
+                return line.keys;
+        return QString();
+    };
+    QCOMPARE(keysFor("About Tandemvue"), QString("F1, ?"));
+    QCOMPARE(keysFor("Play or pause"), QString("Space, Play/Pause key"));
+    // The two routes of Left do the same for the user: one line, one key.
+    QCOMPARE(keysFor("Seek back 10 s"), QString("Left"));
+    QSet<QString> helps;
+    for (const ShortcutLine &line : lines)
+        helps.insert(line.help);
+    QCOMPARE(helps.size(), lines.size());
+}
+
+void TstKeyTable::dialogShowsTheList()
+{
+    ShortcutsDialog dialog;
+    QStringList keys;
+    QStringList helps;
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->objectName() == "shortcutKeys")
+            keys << label->text();
+        if (label->objectName() == "shortcutHelp")
+            helps << label->text();
+    }
+    QCOMPARE(keys.size(), shortcutLines().size());
+    QCOMPARE(helps.size(), shortcutLines().size());
+    QVERIFY(helps.contains("Show this list of keys"));
+    // K again closes it, as Escape does.
+    dialog.show();
+    QSignalSpy done(&dialog, &QDialog::accepted);
+    QTest::keyClick(&dialog, Qt::Key_K);
+    QCOMPARE(done.count(), 1);
+}
+
+QTEST_MAIN(TstKeyTable)
+#include "tst_key_table.moc"
