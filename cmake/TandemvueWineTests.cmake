@@ -48,6 +48,8 @@ function(tv_add_wine_test name)
   if(NOT W_TIMEOUT)
     set(W_TIMEOUT 60)
   endif()
+  # Every command below writes into this folder; Ninja makes the folders of its outputs, Unix
+  # Makefiles does not, so each command makes it first.
   set(out ${TV_WINE_DIR}/${name})
   set(exe ${out}/${name}.exe)
 
@@ -70,6 +72,7 @@ function(tv_add_wine_test name)
     get_filename_component(stem ${abs} NAME_WE)
     set(obj ${out}/${stem}.o)
     add_custom_command(OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
       COMMAND ${TV_MINGW_CXX} -std=c++17 -Wall -Wextra -Werror -O1 -municode -I${dir} ${includes}
               -MD -MF ${obj}.d -c ${abs} -o ${obj}
       DEPENDS ${abs} DEPFILE ${obj}.d
@@ -84,6 +87,7 @@ function(tv_add_wine_test name)
     # windres has no dependency output: the script and everything beside it count.
     file(GLOB rc_inputs ${dir}/*)
     add_custom_command(OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
       COMMAND ${TV_MINGW_WINDRES} -I${dir} -i ${abs} -o ${obj}
       DEPENDS ${rc_inputs}
       COMMENT "windres: ${stem} for ${name}" VERBATIM)
@@ -103,6 +107,7 @@ function(tv_add_wine_test name)
     get_filename_component(stem ${abs} NAME_WE)
     set(extra ${out}/${stem}.exe)
     add_custom_command(OUTPUT ${extra}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
       COMMAND ${TV_MINGW_CXX} -std=c++17 -Wall -Wextra -Werror -O1 -municode ${includes} -static
               -MD -MF ${extra}.d ${abs} -o ${extra}
       DEPENDS ${abs} DEPFILE ${extra}.d

@@ -11,6 +11,9 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev
   qt6-image-formats-plugins libgl-dev libegl-dev qt6-svg-dev
   libmpv-dev
+  # the file's own stereo information and the pictures that detect its layout; the styled
+  # subtitles drawn into each eye of the 3D modes
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libass-dev
   libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
   libusb-1.0-0-dev
   libavahi-client-dev

@@ -6,6 +6,7 @@
 #include "control_input_guard.h"
 #include "dongle_notice.h"
 #include "dongle_plug_rule.h"
+#include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "icon_resources.h"
 #include "mpv_video_window.h"
@@ -122,6 +123,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     });
 
     restoreChoices();
+    setUpFileStereo();
     updatePlayPauseIcon();
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
@@ -206,6 +208,8 @@ void MainWindow::on3DModeChanged(int index)
     if (stereoModeNeedsDongle(code) && !property("vt_dongle_plugged").toBool())
         showPlugDonglePrompt(this);
     applyStereoMode(code, true);
+    if (fileStereo && !modeMovesByItself)
+        fileStereo->userChoseMode(code);
 }
 
 void MainWindow::onDonglePluggedChanged(bool plugged)
@@ -220,8 +224,11 @@ void MainWindow::onDonglePluggedChanged(bool plugged)
     // Selected with signals on, so the usual 3D-mode change applies, stores and announces it.
     const int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode),
                                                      ui.cb3dMode->currentIndex(), plugged);
-    if (index >= 0)
+    if (index >= 0) {
+        modeMovesByItself = true;
         ui.cb3dMode->setCurrentIndex(index);
+        modeMovesByItself = false;
+    }
 }
 
 void MainWindow::applyStereoMode(const QString &code, bool announce)

@@ -15,6 +15,7 @@ class AboutDialog;
 class ShortcutsDialog;
 class ControlInputGuard;
 class CorvalisMdns;
+class FileStereo;
 class FullScreenControls;
 class PairFollower;
 class MpvVideoWindow;
@@ -76,6 +77,11 @@ private:
 
     void on3DModeChanged(int index);
     void applyStereoMode(const QString &code, bool announce);
+    // The file's layout, the mode it is shown in and what is remembered of it
+    // (main_window_stereo.cpp).
+    void setUpFileStereo();
+    void showModeWithoutStoring(const QString &code);
+    void onAnaglyphChanged(int index);
     void onQualityChanged(int index);
     void reloadStreamForQuality();
     void onPlayerStatusChanged(PlayerStatus status, const QString &text);
@@ -156,6 +162,9 @@ private:
     ControlInputGuard *inputGuard = nullptr;
     // Moves and resizes of either window by the window manager carry the other along.
     PairFollower *pairFollower = nullptr;
+    FileStereo *fileStereo = nullptr;
+    // True while the selector moves by itself (a dongle came or went): no choice to remember.
+    bool modeMovesByItself = false;
     // The control window over the full-screen picture while the pointer moves.
     FullScreenControls *fullScreenControls = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include "clickable_progress_slider.h"
+#include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
@@ -182,8 +183,20 @@ void MainWindow::performKeyAction(PairKeyAction action)
         toggleFullScreen();
         break;
     case PairKeyAction::SwapEyes:
-        if (videoWindow->toggleSwapEyes())
+        if (fileStereo->toggleSwap())
             PlayerSettings::setSwapEyes(videoWindow->swapEyes());
+        break;
+    case PairKeyAction::ConvergenceLess:
+        fileStereo->stepConvergence(-kDepthStep);
+        break;
+    case PairKeyAction::ConvergenceMore:
+        fileStereo->stepConvergence(kDepthStep);
+        break;
+    case PairKeyAction::SubtitlesFarther:
+        fileStereo->stepSubtitleDepth(-kDepthStep);
+        break;
+    case PairKeyAction::SubtitlesNearer:
+        fileStereo->stepSubtitleDepth(kDepthStep);
         break;
     case PairKeyAction::ToggleMute:
         volume->toggleMute();

@@ -2,7 +2,9 @@
 
 #include "playback_model.h"
 #include "refresh_eye.h"
+#include "stereo_layout.h"
 #include "stereo_picture.h"
+#include "stereo_view.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
@@ -50,6 +52,19 @@ public:
     // nothing changes) in mode 0.
     bool toggleSwapEyes();
     void setCaptionColor(int red, int green, int blue);
+    // How the current file packs its picture (detected or remembered): which halves the modes
+    // take and how each eye is shaped. Mono (the default) lets the mode alone decide.
+    void setStereoLayout(const StereoLayout &layout);
+    StereoLayout stereoLayout() const { return m_fileLayout; }
+    // The red-cyan mix of mode 3.
+    void setAnaglyphStyle(AnaglyphStyle style);
+    AnaglyphStyle anaglyphStyle() const { return m_anaglyph; }
+    // Horizontal image translation of the eyes and the subtitles' parallax, -40..+40 each
+    // (stereo_view.h says in what unit); clamped.
+    void setConvergence(int value);
+    int convergence() const { return m_convergence; }
+    void setSubtitleDepth(int value);
+    int subtitleDepth() const { return m_subtitleDepth; }
 
     // Overlay messages near the bottom edge, 1.5 s each.
     void show3DModeMessage(const QString &mode);
@@ -132,6 +147,10 @@ private:
 
     int m_stereoMode = 0;
     bool m_swapEyes = false;
+    StereoLayout m_fileLayout;
+    AnaglyphStyle m_anaglyph = AnaglyphStyle::Simple;
+    int m_convergence = 0;
+    int m_subtitleDepth = 0;
     StereoPicture m_picture;
     qint64 m_presentedFrames = 0;
     qint64 m_engineRenders = 0;

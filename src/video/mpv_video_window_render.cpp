@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 
+#include <algorithm>
 #include <chrono>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
@@ -57,6 +58,30 @@ void MpvVideoWindow::updatePresentPace()
 void MpvVideoWindow::setSwapEyes(bool swapped)
 {
     m_swapEyes = swapped;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setStereoLayout(const StereoLayout &layout)
+{
+    m_fileLayout = layout;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setAnaglyphStyle(AnaglyphStyle style)
+{
+    m_anaglyph = style;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setConvergence(int value)
+{
+    m_convergence = std::clamp(value, -kDepthLimit, kDepthLimit);
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setSubtitleDepth(int value)
+{
+    m_subtitleDepth = std::clamp(value, -kDepthLimit, kDepthLimit);
     m_presents->requestPresent();
 }
 
@@ -113,7 +138,9 @@ void MpvVideoWindow::paintGL()
     // Entering or leaving 3D changes how the engine fills the frame buffer.
     if (m_picture.follow(m_stereoMode, engine))
         m_renderPending.store(true);
-    const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
+    const StereoView view = stereoViewFor(m_stereoMode, m_fileLayout);
+    const QRect eyeRect =
+        eyeRectFor(view.packing, view.squeeze, m_picture.frameDisplaySize(), pixels);
     m_renderer->setSubtitleText(m_picture.subtitleText());
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
@@ -131,8 +158,18 @@ void MpvVideoWindow::paintGL()
     const RefreshEyeSequencer::Choice eye =
         m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames,
                       direct || m_renderPending.load());
-    m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
     m_presentedRefresh = eye.refresh;
+    StereoRenderer::EyePass pass;
+    pass.view = view;
+    // The file's own order and the user's swap together say which half each eye sees.
+    const int order = (swapped ? 1 : 0) ^ (view.rightFirst ? 1 : 0);
+    pass.half = eye.eye ^ order;
+    pass.leftEye = eye.eye == 0;
+    pass.leftHalf = order;
+    pass.anaglyph = m_anaglyph;
+    pass.convergence = m_convergence;
+    pass.subtitleDepth = m_subtitleDepth;
+    m_presentedEye = pass.half;
 
     // The engine draws first, so a present shows the newest frame at once: presents happen only
     // when something changed, and a frame held back for the next one would stay hidden.
@@ -147,8 +184,7 @@ void MpvVideoWindow::paintGL()
             engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
             noteEngineRender();
         }
-        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
-                            m_presentedEye, swapped);
+        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, pass);
     }
     if (!mediaLoaded())
         paintIdleHint(this);
