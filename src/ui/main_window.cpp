@@ -95,6 +95,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
             &MainWindow::onQualityChanged);
     connectControls();
     connectWindowPair();
+    setUpContextMenu();
 
     progressTimer = new QTimer(this);
     progressTimer->setInterval(500);

@@ -201,6 +201,9 @@ void MainWindow::performKeyAction(PairKeyAction action)
     case PairKeyAction::ToggleMute:
         volume->toggleMute();
         break;
+    case PairKeyAction::ToggleStatistics:
+        videoWindow->toggleStatistics();
+        break;
     case PairKeyAction::NextFile:
     case PairKeyAction::PreviousFile:
     case PairKeyAction::CycleAudioTrack:
