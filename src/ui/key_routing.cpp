@@ -29,6 +29,7 @@ const ActionInfo kActions[] = {
     {PairKeyAction::ConvergenceMore, "convergence-more", "Picture nearer (3D modes)"},
     {PairKeyAction::SubtitlesFarther, "subtitles-farther", "Subtitles farther (3D modes)"},
     {PairKeyAction::SubtitlesNearer, "subtitles-nearer", "Subtitles nearer (3D modes)"},
+    {PairKeyAction::ToggleStatistics, "statistics", "Statistics of the presents on or off"},
     {PairKeyAction::ShowShortcuts, "shortcuts", "Show this list of keys"},
     {PairKeyAction::ShowAbout, "about", "About Tandemvue"},
 };
@@ -54,6 +55,7 @@ const QList<KeyBinding> kBindings = {
     {Qt::Key_BracketRight, PairKeyAction::ConvergenceMore, BothRoutes, false, false, "]"},
     {Qt::Key_Semicolon, PairKeyAction::SubtitlesFarther, BothRoutes, false, false, ";"},
     {Qt::Key_Apostrophe, PairKeyAction::SubtitlesNearer, BothRoutes, false, false, "'"},
+    {Qt::Key_I, PairKeyAction::ToggleStatistics, BothRoutes, false, false, "I"},
     {Qt::Key_K, PairKeyAction::ShowShortcuts, EitherWindow, false, false, "K"},
     {Qt::Key_F1, PairKeyAction::ShowAbout, BothRoutes, true, false, "F1"},
     {Qt::Key_Question, PairKeyAction::ShowAbout, EitherWindow, false, false, "?"},

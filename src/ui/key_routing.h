@@ -34,6 +34,8 @@ enum class PairKeyAction {
     ConvergenceMore,
     SubtitlesFarther,
     SubtitlesNearer,
+    // The statistics of the presents over the picture.
+    ToggleStatistics,
 };
 
 // The step of one press of the depth and convergence keys.

@@ -102,6 +102,11 @@ private:
     void stepVolume(int delta);
     void refreshTick();
 
+    // The context menu of both windows: statistics and the display self-check
+    // (main_window_menu.cpp).
+    void setUpContextMenu();
+    void showContextMenu(const QPoint &globalPos);
+
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
     void setUpOnlineStreams();
 

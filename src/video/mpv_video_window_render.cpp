@@ -4,11 +4,13 @@
 
 #include "mpv_video_window.h"
 
+#include "display_check.h"
 #include "eye_layout.h"
 #include "frame_size.h"
 #include "idle_hint.h"
 #include "mpv_engine.h"
 #include "present_scheduler.h"
+#include "present_tracker.h"
 #include "stereo_renderer.h"
 #include "sync_output.h"
 #include "vblank_monitor.h"
@@ -52,7 +54,8 @@ void MpvVideoWindow::redraw()
 void MpvVideoWindow::updatePresentPace()
 {
     // The frame-sequential modes alternate the eyes on every refresh, paused or not.
-    m_presents->setContinuous(mediaLoaded() && (m_stereoMode == 1 || m_stereoMode == 2));
+    m_presents->setContinuous((mediaLoaded() && (m_stereoMode == 1 || m_stereoMode == 2)) ||
+                              m_checkRecorder);
 }
 
 void MpvVideoWindow::setSwapEyes(bool swapped)
@@ -119,8 +122,12 @@ void MpvVideoWindow::initializeGL()
     }
     setOpacity(1.0);
     emit glReady();
-    connect(this, &QOpenGLWindow::frameSwapped, this,
-            [this] { m_eyes.presentDone(steadyNowNs()); });
+    m_tracker->attachWindow(static_cast<std::uintptr_t>(winId()));
+    connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
+        const std::int64_t now = steadyNowNs();
+        m_eyes.presentDone(now);
+        m_tracker->swapped(m_sync->monitor()->latestBlank(), now);
+    });
     m_presents->requestPresent();
     m_sync->initializeDongle();
 }
@@ -167,11 +174,16 @@ void MpvVideoWindow::paintGL()
     }
 
     // The eye is chosen as the pass starts, before the engine's render lengthens it: the lead
-    // it keeps for passes with a render covers that.
-    const RefreshEyeSequencer::Choice eye =
-        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames,
-                      direct || m_renderPending.load());
+    // it keeps for passes with a render covers that. What the platform reported about earlier
+    // presents is taken in first, so a present that reached the screen late is answered now.
+    const BlankStamp blank = m_sync->monitor()->latestBlank();
+    const std::int64_t passStart = steadyNowNs();
+    const int refreshOffset = m_tracker->passStarting(blank, passStart);
+    const RefreshEyeSequencer::Choice eye = m_eyes.choose(
+        blank, passStart, m_presentedFrames, direct || m_renderPending.load(), refreshOffset);
     m_presentedRefresh = eye.refresh;
+    const bool frameSequential = m_stereoMode == 1 || m_stereoMode == 2 || m_checkRecorder;
+    m_tracker->passChosen(frameSequential ? eye.refresh : std::nullopt);
     StereoRenderer::EyePass pass;
     pass.view = view;
     // The file's own order and the user's swap together say which half each eye sees.
@@ -183,6 +195,13 @@ void MpvVideoWindow::paintGL()
     pass.convergence = m_convergence;
     pass.subtitleDepth = m_subtitleDepth;
     m_presentedEye = pass.half;
+    if (m_checkRecorder) {
+        m_checkRecorder->addStamp(blank);
+        paintDisplayCheckField();
+        ++m_presentedFrames;
+        m_presents->presented();
+        return;
+    }
 
     // The engine draws first, so a present shows the newest frame at once: presents happen only
     // when something changed, and a frame held back for the next one would stay hidden.
@@ -201,6 +220,8 @@ void MpvVideoWindow::paintGL()
     }
     if (!mediaLoaded())
         paintIdleHint(this);
+    if (m_statisticsVisible)
+        paintStatistics();
     ++m_presentedFrames;
     m_presents->presented();
     if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {
