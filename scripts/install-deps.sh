@@ -51,6 +51,9 @@ test_packages=(
   # the account's fake Google and backend, curl as the browser, a keyring of the test's own
   python3-jwt python3-cryptography curl gnome-keyring libsecret-tools
   procps psmisc
+  # the sanitizer builds and the libFuzzer targets (scripts/sanitize.sh); llvm-14 symbolizes
+  # their reports
+  clang-14 libclang-rt-14-dev llvm-14
   # a window manager for the full-screen read-back
   openbox
   # the presenting-cost bench pauses both players with a key press

@@ -135,7 +135,13 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     setFocus(Qt::OtherFocusReason);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The widgets are destroyed after this body, when this is no longer a MainWindow: the URL
+    // field losing its focus on the way must not call back into it (nor store the field's text
+    // at shutdown).
+    disconnect(ui.urlEdit, nullptr, this, nullptr);
+}
 
 // ---- Construction ---------------------------------------------------------------------------
 
