@@ -20,16 +20,26 @@ for tool in mpv ffmpeg xdotool; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-clip="$work/sbs-640x360-30fps.mp4"
+# The player picks the 3D mode of a file from its name and picture (a 2D picture plays in
+# mode 0 whatever the stored mode): the side-by-side clip is named as one, the same picture
+# under a plain name plays in mode 0 (its halves differ, so the picture says 2D), and a
+# top-bottom clip holds the same halves stacked.
+clip="$work/clip-sbs-640x360-30fps.mp4"
 ffmpeg -hide_banner -loglevel error -y \
   -filter_complex "testsrc2=s=320x360:r=30:d=40[a];testsrc=s=320x360:r=30:d=40[b];[a][b]hstack=inputs=2,format=yuv420p[v]" \
   -map "[v]" -c:v libx264 -preset fast -an "$clip"
+plain="$work/plain-640x360-30fps.mp4"
+cp "$clip" "$plain"
+topbottom="$work/clip-tb-640x360-30fps.mp4"
+ffmpeg -hide_banner -loglevel error -y \
+  -filter_complex "testsrc2=s=640x180:r=30:d=40[a];testsrc=s=640x180:r=30:d=40[b];[a][b]vstack=inputs=2,format=yuv420p[v]" \
+  -map "[v]" -c:v libx264 -preset fast -an "$topbottom"
 # A plain green clip: the first picture of any player is found on the screen by its colour.
 green="$work/green-640x360-30fps.mp4"
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "color=c=0x00ff00:s=640x360:r=30:d=10,format=yuv420p" \
   -c:v libx264 -preset fast "$green"
-short="$work/sbs-640x360-30fps-5s.mp4"
-ffmpeg -hide_banner -loglevel error -y -i "$clip" -t 5 -c copy "$short"
+short="$work/plain-640x360-30fps-5s.mp4"
+ffmpeg -hide_banner -loglevel error -y -i "$plain" -t 5 -c copy "$short"
 
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   TANDEMVUE_CAST_PORT=0 DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/tandemvue-bench-bus \
@@ -57,7 +67,14 @@ measure() {
   if [ "$action" = pause ]; then
     local win
     win=$(xdotool search --pid "$pid" --name '^(Tandemvue|.*mpv)' 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && xdotool windowfocus --sync "$win" key --window "$win" space 2>/dev/null || true
+    # Without a window manager a focus request can fail while the window is being mapped.
+    if [ -n "$win" ]; then
+      for _ in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$win" 2>/dev/null && break
+        sleep 0.3
+      done
+      xdotool key --window "$win" space 2>/dev/null || true
+    fi
     sleep 1
   fi
   local t0 c0 t1 c1 kb
@@ -82,25 +99,26 @@ load=$(awk '{print $1}' /proc/loadavg)
 use_mode off
 measure tv_idle none "$build/tandemvue"
 measure mpv_idle none "${mpv_cmd[@]}" --idle --force-window
-measure tv_paused pause "$build/tandemvue" "$clip"
-measure mpv_paused pause "${mpv_cmd[@]}" "$clip"
-measure tv_mode0 none "$build/tandemvue" "$clip"
-measure mpv_play none "${mpv_cmd[@]}" "$clip"
+measure tv_paused pause "$build/tandemvue" "$plain"
+measure mpv_paused pause "${mpv_cmd[@]}" "$plain"
+measure tv_mode0 none "$build/tandemvue" "$plain"
+measure mpv_play none "${mpv_cmd[@]}" "$plain"
 # mpv presenting every refresh, as the frame-sequential modes must: the reference for them.
-measure mpv_resample none "${mpv_cmd[@]}" --video-sync=display-resample --override-display-fps=60 "$clip"
+measure mpv_resample none "${mpv_cmd[@]}" --video-sync=display-resample --override-display-fps=60 "$plain"
+clip_for() { if [ "$1" = tb ]; then echo "$topbottom"; else echo "$clip"; fi; }
 for mode in sbs tb rb; do
   use_mode "$mode"
-  measure "tv_$mode" none "$build/tandemvue" "$clip"
+  measure "tv_$mode" none "$build/tandemvue" "$(clip_for "$mode")"
 done
 for mode in sbs tb; do
   use_mode "$mode"
-  measure "tv_${mode}_paused" pause "$build/tandemvue" "$clip"
+  measure "tv_${mode}_paused" pause "$build/tandemvue" "$(clip_for "$mode")"
 done
 use_mode off
 have_haruna=
 if command -v haruna >/dev/null; then
   have_haruna=1
-  measure haruna_play none haruna "$clip"
+  measure haruna_play none haruna "$plain"
 fi
 
 : >"$work/tv_start"; : >"$work/mpv_start"; : >"$work/haruna_start"
