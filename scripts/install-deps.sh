@@ -43,12 +43,17 @@ test_packages=(
   # real peers and services for the tests
   umockdev libumockdev-dev
   dbus avahi-daemon avahi-utils iproute2
+  # the desktop's media controls: playerctl as the client, a screen saver stand-in in Python
+  playerctl python3-dbus python3-gi
   python3 python3-websockets
   # the update site stand-in's test CA and signing key; checks of the install tree and package
   openssl desktop-file-utils appstream dpkg-dev file
   # the account's fake Google and backend, curl as the browser, a keyring of the test's own
   python3-jwt python3-cryptography curl gnome-keyring libsecret-tools
   procps psmisc
+  # the sanitizer builds and the libFuzzer targets (scripts/sanitize.sh); llvm-14 symbolizes
+  # their reports
+  clang-14 libclang-rt-14-dev llvm-14
   # a window manager for the full-screen read-back
   openbox
   # the presenting-cost bench pauses both players with a key press

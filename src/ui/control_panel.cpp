@@ -158,8 +158,6 @@ void buildTopRow(ControlPanel &ui)
     ui.dragBtn->setCursor(Qt::OpenHandCursor);
     ui.helpBtn = windowButton(ui.root, "helpBtn", QStringLiteral(":/icons/help.svg"),
                               QStringLiteral("About"));
-    ui.menuBtn = windowButton(ui.root, "menuBtn", QStringLiteral(":/icons/menu.svg"),
-                              QStringLiteral("Tracks, subtitles, recent files and keys"));
     ui.accountBtn =
         windowButton(ui.root, "accountBtn", QStringLiteral(":/icons/crown.svg"), QString());
     ui.closeBtn = windowButton(ui.root, "closeBtn", QStringLiteral(":/icons/close.svg"),
@@ -169,8 +167,8 @@ void buildTopRow(ControlPanel &ui)
     statusGroup->addWidget(ui.busySpinner, 0, Qt::AlignVCenter);
     statusGroup->addWidget(ui.statusLabel, 1, Qt::AlignVCenter);
     QHBoxLayout *buttonGroup = plainRow(3);
-    addAll(buttonGroup, {ui.advanceBox, ui.castBtn, ui.dragBtn, ui.menuBtn, ui.helpBtn,
-                         ui.accountBtn, ui.closeBtn});
+    addAll(buttonGroup,
+           {ui.advanceBox, ui.castBtn, ui.dragBtn, ui.helpBtn, ui.accountBtn, ui.closeBtn});
     QHBoxLayout *topRow = plainRow(0);
     topRow->addLayout(statusGroup, 1);
     topRow->addLayout(buttonGroup, 0);
@@ -229,7 +227,9 @@ void buildTransportRow(ControlPanel &ui)
     QHBoxLayout *transport = plainRow(-1);
     addAll(transport, {ui.playBtn, ui.timeLabel});
     transport->addWidget(ui.progressSlider, 1);
-    addAll(transport, {ui.durationLabel, ui.volumeIcon, ui.volumeSlider});
+    ui.menuBtn = windowButton(ui.root, "menuBtn", QStringLiteral(":/icons/menu.svg"),
+                              QStringLiteral("Tracks, subtitles, recent files and keys"));
+    addAll(transport, {ui.durationLabel, ui.volumeIcon, ui.volumeSlider, ui.menuBtn});
     ui.panelLayout->addLayout(transport);
 }
 

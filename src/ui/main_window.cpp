@@ -130,12 +130,19 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
     setUpOnlineStreams();
+    setUpDesktop();
     ui.cb3dMode->blockSignals(false);
     // The keys belong to the player until the user clicks into the URL field.
     setFocus(Qt::OtherFocusReason);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The widgets are destroyed after this body, when this is no longer a MainWindow: the URL
+    // field losing its focus on the way must not call back into it (nor store the field's text
+    // at shutdown).
+    disconnect(ui.urlEdit, nullptr, this, nullptr);
+}
 
 // ---- Construction ---------------------------------------------------------------------------
 
@@ -170,6 +177,8 @@ void MainWindow::restoreChoices()
     if (videoWindow) {
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
         playback->setStreamQuality(ui.cbVideoQuality->currentData().toString());
+        // The level and mute of the last run; without a stored level nothing is sent.
+        volume->restore();
         videoWindow->setSwapEyes(PlayerSettings::swapEyes());
     }
 }

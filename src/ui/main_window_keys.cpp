@@ -84,12 +84,15 @@ void MainWindow::connectWindowPair()
     if (!videoWindow)
         return;
     connect(videoWindow, &MpvVideoWindow::doubleClicked, this, &MainWindow::toggleFullScreen);
-    connect(videoWindow, &QWindow::visibleChanged, this, [this](bool visible) {
-        // A video window being destroyed hides too; by then it is no longer an MpvVideoWindow
-        // and must not be touched by the close below.
-        if (!visible && qobject_cast<MpvVideoWindow *>(videoWindow.data()))
-            close();
-    });
+    connect(videoWindow, &QWindow::visibleChanged, this,
+            [this, window = QPointer<QWindow>(videoWindow.data())](bool visible) {
+                // A video window being destroyed hides too; by then it is only a QWindow, so
+                // it is asked through its own (virtual) meta-object, never downcast, and its
+                // hiding does not close this window.
+                if (!visible && window &&
+                    window->metaObject()->inherits(&MpvVideoWindow::staticMetaObject))
+                    close();
+            });
     // Keys the event filter did not take on the video window (in practice Escape there while
     // windowed, which brings the control window forward).
     connect(videoWindow, &MpvVideoWindow::leftKeyPressed, this, [this] { stepSeek(-10); });

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // The control window on the offscreen platform with a real, never shown, video window as its
@@ -35,6 +36,8 @@ private slots:
     void qualityChangeStores();
     void baseAdvanceControls();
     void volumePictureFollowsSlider();
+    void volumeAndMuteRestoredAtStart_data();
+    void volumeAndMuteRestoredAtStart();
     void urlFieldAndButtons();
     void openMediaRules_data();
     void openMediaRules();
@@ -341,8 +344,48 @@ void TstMainWindow::volumePictureFollowsSlider()
         QCOMPARE(c.volumeIcon->pixmap().toImage(),
                  pictureOf(QString(":/icons/%1.svg").arg(step.second)));
     }
-    // The volume is not remembered.
-    QVERIFY(QSettings().allKeys().filter("olume").isEmpty());
+    // The level is remembered for the next start.
+    QCOMPARE(QSettings().value("player/volume").toInt(), 1);
+    QCOMPARE(QSettings().value("player/muted").toString(), QString("false"));
+}
+
+void TstMainWindow::volumeAndMuteRestoredAtStart_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("muted");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<double>("engine");
+    // Nothing stored: the slider's 50 and the engine's own start volume, nothing sent.
+    QTest::newRow("nothing stored") << QVariant() << QVariant() << 50 << 50.0;
+    QTest::newRow("30 muted") << QVariant(30) << QVariant(true) << 30 << 0.0;
+    QTest::newRow("25 audible") << QVariant(25) << QVariant(false) << 25 << 50.0;
+    QTest::newRow("50 stored") << QVariant(50) << QVariant() << 50 << 70.71;
+    QTest::newRow("not a number") << QVariant("loud") << QVariant("maybe") << 50 << 50.0;
+    QTest::newRow("too loud") << QVariant(250) << QVariant() << 100 << 100.0;
+}
+
+void TstMainWindow::volumeAndMuteRestoredAtStart()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, muted);
+    QFETCH(int, slider);
+    QFETCH(double, engine);
+    if (stored.isValid())
+        QSettings().setValue("player/volume", stored);
+    if (muted.isValid())
+        QSettings().setValue("player/muted", muted);
+    construct();
+    QCOMPARE(c.volumeSlider->value(), slider);
+    QCOMPARE(m_video->playback()->isMuted(), muted.toString() == "true");
+    QVERIFY2(qAbs(m_video->playback()->engineVolume() - engine) < 0.01,
+             qPrintable(QString::number(m_video->playback()->engineVolume())));
+    if (!m_video->playback()->isMuted())
+        return;
+    // Unmuting gives the remembered level back, and remembers that it is no longer muted.
+    QTest::keyClick(m_window.get(), Qt::Key_M);
+    QVERIFY(!m_video->playback()->isMuted());
+    QVERIFY(qAbs(m_video->playback()->engineVolume() - 100.0 * std::sqrt(slider / 100.0)) < 0.01);
+    QCOMPARE(QSettings().value("player/muted").toString(), QString("false"));
 }
 
 void TstMainWindow::urlFieldAndButtons()
