@@ -95,6 +95,8 @@ private:
     void openWithTextFromField(const QString &text);
     void chooseFile();
     void closeBoth();
+    // Subtitles lifted above the control window where it covers the picture.
+    void updateSubtitleClearance();
 
     // Window pairing, keys and the progress display.
     void connectWindowPair();
