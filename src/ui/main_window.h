@@ -83,6 +83,7 @@ private:
     // (main_window_stereo.cpp).
     void setUpFileStereo();
     void showModeWithoutStoring(const QString &code);
+    void showAnaglyphChoiceForMode();
     void onAnaglyphChanged(int index);
     void onQualityChanged(int index);
     void reloadStreamForQuality();
