@@ -61,8 +61,10 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     installEventFilter(this);
-    if (videoWindow)
+    if (videoWindow) {
         videoWindow->installEventFilter(this);
+        videoWatched = videoWindow.data();
+    }
 
     ui = buildControlPanel(this);
     addControlToolTips(ui);
@@ -91,6 +93,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     menuHooks.showShortcuts = [this] {
         QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
     };
+    addPresentMenuHooks(menuHooks);
     playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
