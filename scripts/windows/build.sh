@@ -34,14 +34,15 @@ win=$cache/windows
 host=$cache/host
 
 started=$(date +%s)
+mkdir -p "$build"
 # shellcheck disable=SC2086
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows-mingw-toolchain.cmake" \
   -DTANDEMVUE_WINDOWS_PREFIX="$win" -DCMAKE_PREFIX_PATH="$win" \
   -DQT_HOST_PATH="$host" -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" \
-  -DTANDEMVUE_BUILD_TESTS=OFF ${TANDEMVUE_WINDOWS_CMAKE_ARGS:-} >"$build.configure.log" 2>&1 || {
-  tail -n 30 "$build.configure.log" >&2
-  die "configuring the Windows build failed (log: $build.configure.log)"
+  -DTANDEMVUE_BUILD_TESTS=OFF ${TANDEMVUE_WINDOWS_CMAKE_ARGS:-} >"$build/configure.log" 2>&1 || {
+  tail -n 30 "$build/configure.log" >&2
+  die "configuring the Windows build failed (log: $build/configure.log)"
 }
 cmake --build "$build" -j "$jobs" --target tandemvue
 exe=$build/tandemvue.exe
