@@ -20,6 +20,8 @@ function(tv_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # Sanitizer builds run several times slower (cmake/TandemvueSanitizers.cmake).
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${TV_SANITIZER_TIMEOUT_FACTOR}")
   set(env "TANDEMVUE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TANDEMVUE_BUILD_DIR=${PROJECT_BINARY_DIR}")
   if(T_XVFB)
     list(APPEND env "QT_QPA_PLATFORM=xcb")
@@ -30,5 +32,11 @@ function(tv_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
-# Windows backends run under wine: tv_add_wine_test.
-include(${CMAKE_CURRENT_LIST_DIR}/TandemvueWineTests.cmake)
+# Windows backends run under wine: tv_add_wine_test. A sanitizer build checks this project's
+# Linux code; the mingw-w64 programs are not instrumented, so it leaves them out.
+if(TV_SANITIZER_LIST)
+  function(tv_add_wine_test)
+  endfunction()
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/TandemvueWineTests.cmake)
+endif()

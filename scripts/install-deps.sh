@@ -14,6 +14,9 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-websockets-dev
   qt6-image-formats-plugins libgl-dev libegl-dev qt6-svg-dev
   libmpv-dev
+  # the file's own stereo information and the pictures that detect its layout; the styled
+  # subtitles drawn into each eye of the 3D modes
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libass-dev
   libxcb1-dev libxcb-present-dev libx11-xcb-dev libdrm-dev
   libusb-1.0-0-dev
   libavahi-client-dev
@@ -49,6 +52,9 @@ test_packages=(
   # the account's fake Google and backend, curl as the browser, a keyring of the test's own
   python3-jwt python3-cryptography curl gnome-keyring libsecret-tools
   procps psmisc
+  # the sanitizer builds and the libFuzzer targets (scripts/sanitize.sh); llvm-14 symbolizes
+  # their reports
+  clang-14 libclang-rt-14-dev llvm-14
   # a window manager for the full-screen read-back
   openbox
   # the presenting-cost bench pauses both players with a key press

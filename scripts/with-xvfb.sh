@@ -18,6 +18,11 @@ if [ -z "$display" ]; then
   exit 1
 fi
 export DISPLAY=":$display"
+# A sanitizer build names Mesa's driver here: loaded ahead, it is never unloaded, so the leak
+# checker at exit can still name it (tests/sanitizers/lsan.supp).
+if [ -n "${TV_SANITIZER_GL_DRIVER:-}" ]; then
+  export LD_PRELOAD="$TV_SANITIZER_GL_DRIVER${LD_PRELOAD:+:$LD_PRELOAD}"
+fi
 "$@"
 rc=$?
 kill "$xvfb_pid" 2>/dev/null

@@ -2,8 +2,8 @@
 
 #include "account_log.h"
 #include "callback_page.h"
+#include "callback_request.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,8 +12,6 @@
 namespace {
 
 constexpr char kCallbackPath[] = "/callback";
-// A browser's redirect fits easily; anything larger is not one.
-constexpr int kMaxRequestBytes = 16 * 1024;
 constexpr int kMaxOpenConnections = 8;
 constexpr int kConnectionDeadlineMs = 10000;
 
@@ -31,36 +29,6 @@ const char *reasonOf(int status)
     default:
         return "Request Header Fields Too Large";
     }
-}
-
-// Form-style query decoding, done once: "+" is a space, then percent escapes. A name that
-// appears twice makes the whole query unusable, so nobody can smuggle a second state or code.
-bool parseQuery(const QByteArray &query, QHash<QString, QString> *out)
-{
-    for (const QByteArray &pair : query.split('&')) {
-        if (pair.isEmpty())
-            continue;
-        const int equals = pair.indexOf('=');
-        QByteArray name = equals < 0 ? pair : pair.left(equals);
-        QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
-        name.replace('+', ' ');
-        value.replace('+', ' ');
-        const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(name));
-        if (out->contains(key))
-            return false;
-        out->insert(key, QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
-    }
-    return true;
-}
-
-bool sameText(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    ushort difference = 0;
-    for (int i = 0; i < a.size(); ++i)
-        difference |= a.at(i).unicode() ^ b.at(i).unicode();
-    return difference == 0;
 }
 
 } // namespace
@@ -144,60 +112,29 @@ void LoopbackListener::readRequest(QTcpSocket *socket)
         return;
     }
     QByteArray request = socket->property("tv_request").toByteArray();
-    request += socket->read(kMaxRequestBytes + 1 - request.size());
-    const int end = request.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (request.size() > kMaxRequestBytes)
-            answer(socket, 431, callbackFailurePageHtml());
-        else
-            socket->setProperty("tv_request", request);
+    request += socket->read(kMaxCallbackRequestBytes + 1 - request.size());
+    const CallbackRequest read =
+        readCallbackRequest(request, isListening() ? expectedState : QString());
+    if (read.status == 0) {
+        socket->setProperty("tv_request", request);
         return;
     }
     socket->setProperty("tv_request", QByteArray());
-    const QByteArray requestLine = request.left(request.indexOf("\r\n"));
-    const QList<QByteArray> words = requestLine.split(' ');
-    if (words.size() != 3 || !words.at(2).startsWith("HTTP/1.")) {
-        answer(socket, 400, callbackFailurePageHtml());
+    if (read.status != 200) {
+        if (read.status == 400)
+            qCInfo(lcAccount) << "A callback request without the sign-in's state was refused";
+        answer(socket, read.status, callbackFailurePageHtml());
         return;
     }
-    handleTarget(socket, words.at(0), words.at(1));
-}
-
-void LoopbackListener::handleTarget(QTcpSocket *socket, const QByteArray &method,
-                                    const QByteArray &target)
-{
-    const int questionMark = target.indexOf('?');
-    const QByteArray path = questionMark < 0 ? target : target.left(questionMark);
-    if (path != kCallbackPath || !isListening()) {
-        answer(socket, 404, callbackFailurePageHtml());
-        return;
-    }
-    if (method != "GET") {
-        answer(socket, 405, callbackFailurePageHtml());
-        return;
-    }
-    QHash<QString, QString> query;
-    if (questionMark < 0 || !parseQuery(target.mid(questionMark + 1), &query) ||
-        !sameText(query.value(QStringLiteral("state")), expectedState)) {
-        qCInfo(lcAccount) << "A callback request without the sign-in's state was refused";
-        answer(socket, 400, callbackFailurePageHtml());
-        return;
-    }
-    const QString code = query.value(QStringLiteral("code"));
-    const QString error = query.value(QStringLiteral("error"));
-    if (!error.isEmpty()) {
+    if (!read.error.isEmpty()) {
         answer(socket, 200, callbackFailurePageHtml());
         close();
-        emit errorReceived(error, query.value(QStringLiteral("error_description")));
-        return;
-    }
-    if (code.isEmpty()) {
-        answer(socket, 400, callbackFailurePageHtml());
+        emit errorReceived(read.error, read.errorDescription);
         return;
     }
     answer(socket, 200, successPage);
     close();
-    emit codeReceived(code);
+    emit codeReceived(read.code);
 }
 
 void LoopbackListener::answer(QTcpSocket *socket, int status, const QByteArray &body)

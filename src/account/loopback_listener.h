@@ -44,7 +44,6 @@ signals:
 private:
     void acceptConnections();
     void readRequest(QTcpSocket *socket);
-    void handleTarget(QTcpSocket *socket, const QByteArray &method, const QByteArray &target);
     static void answer(QTcpSocket *socket, int status, const QByteArray &body);
 
     QTcpServer *server = nullptr;

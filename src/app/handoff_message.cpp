@@ -20,7 +20,10 @@ QStringList takeHandoffTexts(QByteArray &buffer)
         buffer.remove(0, end + 1);
         if (!line.startsWith(kPrefix))
             continue;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A byte-order mark is a character of the text like any other: dropping it would open
+        // another text than the one sent.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
         const QString text = decoder.decode(line.mid(kPrefix.size()));
         if (decoder.hasError())
             continue;

@@ -5,6 +5,7 @@
 #include "cast_protocol.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -73,7 +74,9 @@ quint16 TvWebSocketServer::listeningPort() const
 void TvWebSocketServer::checkOrigin(QWebSocketCorsAuthenticator *authenticator)
 {
     const QString origin = authenticator->origin();
-    const bool accepted = castOriginAccepted(origin, m_allowedOrigins);
+    // Qt does not tell who asks here: web pages are refused now, with HTTP 403; what else this
+    // machine may not send is refused once the peer is known (onNewConnection).
+    const bool accepted = castOriginAccepted(origin, m_allowedOrigins, false);
     authenticator->setAllowed(accepted);
     // A page may retry in a loop: one line per origin is enough to see what happens.
     if (!accepted && !m_refusedOrigins.contains(origin) && m_refusedOrigins.size() < 256) {
@@ -122,6 +125,21 @@ void TvWebSocketServer::onNewConnection()
     QWebSocket *socket = m_server->nextPendingConnection();
     if (!socket)
         return;
+    const QString origin = socket->origin();
+    if (!castOriginAccepted(
+            origin, m_allowedOrigins,
+            castPeerIsThisMachine(socket->peerAddress(), QNetworkInterface::allAddresses()))) {
+        // Before the greeting and without reading a message: the page learns nothing and
+        // drives nothing.
+        if (!m_refusedOrigins.contains(origin) && m_refusedOrigins.size() < 256) {
+            m_refusedOrigins.insert(origin);
+            qCWarning(lcCast) << "refused a WebSocket connection from this machine with the origin"
+                              << origin.left(200);
+        }
+        turnAway(socket, QWebSocketProtocol::CloseCodePolicyViolated,
+                 QStringLiteral("Origin not allowed"));
+        return;
+    }
     if (m_clients.size() >= maxClients) {
         turnAway(socket, kCloseTryAgainLater, QStringLiteral("Try again later"));
         return;

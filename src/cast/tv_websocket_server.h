@@ -20,7 +20,10 @@ class QWebSocketServer;
 // The port is open to the local network on purpose: the phone app finds it by DNS-SD and speaks
 // no login. What keeps that door safe:
 // - web pages are turned away: an upgrade whose Origin is an http(s) origin not in
-//   allowedOrigins gets HTTP 403 (the phone sends no origin, "null" or a scheme of its own);
+//   allowedOrigins gets HTTP 403; from this machine (loopback or one of its own addresses) an
+//   Origin "null" or of another scheme (sandboxed frames, file: pages, browser extensions) is
+//   closed with 1008 before the greeting, unless allowedOrigins lists it. From other hosts no
+//   origin, "null" and other schemes are served: that is how the phone app connects;
 // - at most maxClients connections at once; further ones are closed with 1013;
 // - a connection that has not finished its handshake after handshakeTimeoutMs is dropped;
 // - incoming messages are capped (maxIncomingMessageBytes; past it the connection closes with

@@ -14,6 +14,10 @@ struct BlankStamp {
     std::int64_t timeNs = 0;
     // Smoothed time between blanks; 0 until two blanks were seen.
     std::int64_t periodNs = 0;
+    // The display's own number for this blank (the X server's MSC), when the source has one:
+    // reports of when a present reached the screen come in that numbering.
+    bool hasMsc = false;
+    std::uint64_t msc = 0;
 };
 
 // Hands one BlankStamp from the monitor thread (the only writer) to readers on other threads
@@ -31,6 +35,8 @@ public:
         m_counter.store(stamp.counter, std::memory_order_relaxed);
         m_timeNs.store(stamp.timeNs, std::memory_order_relaxed);
         m_periodNs.store(stamp.periodNs, std::memory_order_relaxed);
+        m_hasMsc.store(stamp.hasMsc, std::memory_order_relaxed);
+        m_msc.store(stamp.msc, std::memory_order_relaxed);
         m_sequence.store(seq + 2, std::memory_order_release);
     }
 
@@ -46,6 +52,8 @@ public:
             stamp.counter = m_counter.load(std::memory_order_relaxed);
             stamp.timeNs = m_timeNs.load(std::memory_order_relaxed);
             stamp.periodNs = m_periodNs.load(std::memory_order_relaxed);
+            stamp.hasMsc = m_hasMsc.load(std::memory_order_relaxed);
+            stamp.msc = m_msc.load(std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_acquire);
             if (m_sequence.load(std::memory_order_relaxed) == before)
                 return stamp;
@@ -59,4 +67,6 @@ private:
     std::atomic<std::uint32_t> m_counter{0};
     std::atomic<std::int64_t> m_timeNs{0};
     std::atomic<std::int64_t> m_periodNs{0};
+    std::atomic<bool> m_hasMsc{false};
+    std::atomic<std::uint64_t> m_msc{0};
 };

@@ -122,7 +122,10 @@ VblankSource::Wait PresentVblankSource::waitForBlank()
             m_lastMsc = msc;
             m_haveMsc = true;
             requestNotify();
-            return {WaitStatus::Blank, blanks};
+            Wait wait{WaitStatus::Blank, blanks};
+            wait.hasMsc = true;
+            wait.msc = msc;
+            return wait;
         }
         // A window that is not shown may get no notifies at all; returning now and then lets
         // the monitor loop look at its stop flag.

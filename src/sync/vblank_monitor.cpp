@@ -74,6 +74,7 @@ void VblankMonitor::run(VblankSource *source)
         return;
     }
     m_rateFromDisplay.store(source->followsDisplay(), std::memory_order_relaxed);
+    m_sourceName.store(source->name(), std::memory_order_relaxed);
     const std::int64_t frequency = source->clockFrequency();
     if (frequency > 0) {
         SyncPacket packet{};
@@ -102,6 +103,8 @@ void VblankMonitor::run(VblankSource *source)
             stamp.valid = true;
             stamp.counter = n;
             stamp.timeNs = timeNs;
+            stamp.hasMsc = wait.hasMsc;
+            stamp.msc = wait.msc;
             m_latestBlank.publish(stamp);
             if (m_syncEnabled.load(std::memory_order_relaxed) && m_link && m_link->isReady()) {
                 buildSyncPacket(packet, n, m_baseAdvance.load(std::memory_order_relaxed));
@@ -128,5 +131,6 @@ void VblankMonitor::run(VblankSource *source)
     m_latestBlank.publish(stamp);
     m_refreshRate.store(0, std::memory_order_relaxed);
     m_rateFromDisplay.store(false, std::memory_order_relaxed);
+    m_sourceName.store("", std::memory_order_relaxed);
     m_running.store(false);
 }

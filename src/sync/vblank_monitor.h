@@ -49,6 +49,10 @@ public:
     // Set it while no thread runs: a thread reads it from its start on.
     void setBlankListener(std::function<void()> listener) { m_blankListener = std::move(listener); }
 
+    // The name of the source the running thread waits on ("X11 Present", "DRM vblank", a timer);
+    // empty while none runs. Static strings, so any thread may read it.
+    const char *sourceName() const { return m_sourceName.load(std::memory_order_relaxed); }
+
     // Blanks counted by the current (or last) thread, for diagnostics and tests.
     std::uint32_t blankCounter() const { return m_blankCounter.load(std::memory_order_relaxed); }
 
@@ -70,6 +74,7 @@ private:
     std::atomic<int> m_refreshRate{0};
     std::atomic<std::uint32_t> m_blankCounter{0};
     std::atomic<bool> m_rateFromDisplay{false};
+    std::atomic<const char *> m_sourceName{""};
     std::function<void()> m_blankListener;
     // Written by start() and stop() (no thread running then) and by the thread itself.
     LatestBlank m_latestBlank;

@@ -16,6 +16,9 @@ public:
         // with a hardware counter report the blanks the thread slept through, so the sync
         // counter stays in step with the display.
         std::uint32_t blanks = 0;
+        // The display's own counter for this blank, for sources that have one.
+        bool hasMsc = false;
+        std::uint64_t msc = 0;
     };
 
     virtual ~VblankSource() = default;

@@ -8,6 +8,12 @@ QList<ComboChoice> stereoModeChoices()
             {QStringLiteral("RB"), QStringLiteral("rb")}};
 }
 
+QList<ComboChoice> anaglyphChoices()
+{
+    return {{QStringLiteral("Simple"), QStringLiteral("simple")},
+            {QStringLiteral("Dubois"), QStringLiteral("dubois")}};
+}
+
 QList<ComboChoice> qualityChoices()
 {
     QList<ComboChoice> choices{{QStringLiteral("audio"), QStringLiteral("audio")}};

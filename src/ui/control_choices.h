@@ -14,6 +14,9 @@ struct ComboChoice {
 // "OFF", "SBS", "TB", "RB" with the stored codes "off", "sbs", "tb", "rb".
 QList<ComboChoice> stereoModeChoices();
 
+// "Simple" and "Dubois" with the stored codes "simple" and "dubois"; index 0 is the default.
+QList<ComboChoice> anaglyphChoices();
+
 // "audio" and the picture heights 144 .. 2560 (integers); index 5 ("720") is the default.
 QList<ComboChoice> qualityChoices();
 constexpr int kDefaultQualityIndex = 5;

@@ -115,8 +115,15 @@ void buildModeBox(ControlPanel &ui)
     ui.cb3dMode =
         choiceCombo(ui.root, "cb3dMode", stereoModeChoices(), 56, QStringLiteral("border: none;"));
     ui.cb3dMode->setCurrentIndex(0);
+    ui.cbAnaglyph =
+        choiceCombo(ui.root, "cbAnaglyph", anaglyphChoices(), 70, QStringLiteral("border: none;"));
+    ui.cbAnaglyph->setToolTip(QStringLiteral("Red-cyan mix of the RB mode"));
+    ui.layoutLabel = new QLabel(ui.root);
+    ui.layoutLabel->setObjectName(QStringLiteral("layoutLabel"));
+    ui.layoutLabel->setMinimumWidth(44);
+    ui.layoutLabel->setAlignment(Qt::AlignCenter);
     ui.modeBox = groupBox(ui.root, QStringLiteral("3D MODE"), QSizePolicy::Maximum, 8);
-    groupLayout(ui.modeBox, 6)->addWidget(ui.cb3dMode);
+    addAll(groupLayout(ui.modeBox, 6), {ui.cb3dMode, ui.layoutLabel, ui.cbAnaglyph});
 }
 
 void buildAdvanceBox(ControlPanel &ui)

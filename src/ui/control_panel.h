@@ -41,6 +41,9 @@ struct ControlPanel {
     QComboBox *cbVideoQuality = nullptr;
     QGroupBox *modeBox = nullptr;
     QComboBox *cb3dMode = nullptr;
+    // The red-cyan mix of the RB mode, and the layout of the file that is open.
+    QComboBox *cbAnaglyph = nullptr;
+    QLabel *layoutLabel = nullptr;
 
     QPushButton *playBtn = nullptr;
     QLabel *timeLabel = nullptr;

@@ -29,7 +29,17 @@ enum class PairKeyAction {
     PreviousFile,
     CycleAudioTrack,
     CycleSubtitleTrack,
+    // The picture's convergence and the subtitles' depth in the 3D modes.
+    ConvergenceLess,
+    ConvergenceMore,
+    SubtitlesFarther,
+    SubtitlesNearer,
+    // The statistics of the presents over the picture.
+    ToggleStatistics,
 };
+
+// The step of one press of the depth and convergence keys.
+constexpr int kDepthStep = 2;
 
 // Where a key is taken. The control window's event filter sees the keys of either window and
 // steps the seek bar within the medium; the control window's own key handler gets the keys its

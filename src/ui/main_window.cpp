@@ -6,6 +6,7 @@
 #include "control_input_guard.h"
 #include "dongle_notice.h"
 #include "dongle_plug_rule.h"
+#include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "icon_resources.h"
 #include "mpv_video_window.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
             &MainWindow::onQualityChanged);
     connectControls();
     connectWindowPair();
+    setUpContextMenu();
 
     progressTimer = new QTimer(this);
     progressTimer->setInterval(500);
@@ -122,6 +124,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     });
 
     restoreChoices();
+    setUpFileStereo();
     updatePlayPauseIcon();
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
@@ -131,7 +134,13 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     setFocus(Qt::OtherFocusReason);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The widgets are destroyed after this body, when this is no longer a MainWindow: the URL
+    // field losing its focus on the way must not call back into it (nor store the field's text
+    // at shutdown).
+    disconnect(ui.urlEdit, nullptr, this, nullptr);
+}
 
 // ---- Construction ---------------------------------------------------------------------------
 
@@ -200,6 +209,8 @@ void MainWindow::on3DModeChanged(int index)
     if (stereoModeNeedsDongle(code) && !property("vt_dongle_plugged").toBool())
         showPlugDonglePrompt(this);
     applyStereoMode(code, true);
+    if (fileStereo && !modeMovesByItself)
+        fileStereo->userChoseMode(code);
 }
 
 void MainWindow::onDonglePluggedChanged(bool plugged)
@@ -214,8 +225,11 @@ void MainWindow::onDonglePluggedChanged(bool plugged)
     // Selected with signals on, so the usual 3D-mode change applies, stores and announces it.
     const int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode),
                                                      ui.cb3dMode->currentIndex(), plugged);
-    if (index >= 0)
+    if (index >= 0) {
+        modeMovesByItself = true;
         ui.cb3dMode->setCurrentIndex(index);
+        modeMovesByItself = false;
+    }
 }
 
 void MainWindow::applyStereoMode(const QString &code, bool announce)

@@ -15,6 +15,7 @@ class AboutDialog;
 class ShortcutsDialog;
 class ControlInputGuard;
 class CorvalisMdns;
+class FileStereo;
 class FullScreenControls;
 class PairFollower;
 class MpvVideoWindow;
@@ -76,6 +77,11 @@ private:
 
     void on3DModeChanged(int index);
     void applyStereoMode(const QString &code, bool announce);
+    // The file's layout, the mode it is shown in and what is remembered of it
+    // (main_window_stereo.cpp).
+    void setUpFileStereo();
+    void showModeWithoutStoring(const QString &code);
+    void onAnaglyphChanged(int index);
     void onQualityChanged(int index);
     void reloadStreamForQuality();
     void onPlayerStatusChanged(PlayerStatus status, const QString &text);
@@ -95,6 +101,11 @@ private:
     void seekRelative(double seconds);
     void stepVolume(int delta);
     void refreshTick();
+
+    // The context menu of both windows: statistics and the display self-check
+    // (main_window_menu.cpp).
+    void setUpContextMenu();
+    void showContextMenu(const QPoint &globalPos);
 
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
     void setUpOnlineStreams();
@@ -156,6 +167,9 @@ private:
     ControlInputGuard *inputGuard = nullptr;
     // Moves and resizes of either window by the window manager carry the other along.
     PairFollower *pairFollower = nullptr;
+    FileStereo *fileStereo = nullptr;
+    // True while the selector moves by itself (a dongle came or went): no choice to remember.
+    bool modeMovesByItself = false;
     // The control window over the full-screen picture while the pointer moves.
     FullScreenControls *fullScreenControls = nullptr;
 };

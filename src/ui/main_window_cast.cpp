@@ -10,6 +10,7 @@
 #include "clickable_progress_slider.h"
 #include "control_choices.h"
 #include "corvalis_mdns.h"
+#include "file_stereo.h"
 #include "mpv_video_window.h"
 #include "playback_model.h"
 #include "player_settings.h"
@@ -232,6 +233,8 @@ void MainWindow::setCastMode3D(int mode)
     videoWindow->set3DMode(m);
     videoWindow->show3DModeMessage(QLatin1String(kLongModeNames[m]));
     PlayerSettings::setStereoMode(stereoModeStoredCode(ui.cb3dMode->currentData().toString()));
+    if (fileStereo)
+        fileStereo->userChoseMode(ui.cb3dMode->currentData().toString());
 }
 
 void MainWindow::setCastBaseAdvance(int advance)

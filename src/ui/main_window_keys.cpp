@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include "clickable_progress_slider.h"
+#include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
@@ -83,12 +84,15 @@ void MainWindow::connectWindowPair()
     if (!videoWindow)
         return;
     connect(videoWindow, &MpvVideoWindow::doubleClicked, this, &MainWindow::toggleFullScreen);
-    connect(videoWindow, &QWindow::visibleChanged, this, [this](bool visible) {
-        // A video window being destroyed hides too; by then it is no longer an MpvVideoWindow
-        // and must not be touched by the close below.
-        if (!visible && qobject_cast<MpvVideoWindow *>(videoWindow.data()))
-            close();
-    });
+    connect(videoWindow, &QWindow::visibleChanged, this,
+            [this, window = QPointer<QWindow>(videoWindow.data())](bool visible) {
+                // A video window being destroyed hides too; by then it is only a QWindow, so
+                // it is asked through its own (virtual) meta-object, never downcast, and its
+                // hiding does not close this window.
+                if (!visible && window &&
+                    window->metaObject()->inherits(&MpvVideoWindow::staticMetaObject))
+                    close();
+            });
     // Keys the event filter did not take on the video window (in practice Escape there while
     // windowed, which brings the control window forward).
     connect(videoWindow, &MpvVideoWindow::leftKeyPressed, this, [this] { stepSeek(-10); });
@@ -179,11 +183,26 @@ void MainWindow::performKeyAction(PairKeyAction action)
         toggleFullScreen();
         break;
     case PairKeyAction::SwapEyes:
-        if (videoWindow->toggleSwapEyes())
+        if (fileStereo->toggleSwap())
             PlayerSettings::setSwapEyes(videoWindow->swapEyes());
+        break;
+    case PairKeyAction::ConvergenceLess:
+        fileStereo->stepConvergence(-kDepthStep);
+        break;
+    case PairKeyAction::ConvergenceMore:
+        fileStereo->stepConvergence(kDepthStep);
+        break;
+    case PairKeyAction::SubtitlesFarther:
+        fileStereo->stepSubtitleDepth(-kDepthStep);
+        break;
+    case PairKeyAction::SubtitlesNearer:
+        fileStereo->stepSubtitleDepth(kDepthStep);
         break;
     case PairKeyAction::ToggleMute:
         volume->toggleMute();
+        break;
+    case PairKeyAction::ToggleStatistics:
+        videoWindow->toggleStatistics();
         break;
     case PairKeyAction::NextFile:
     case PairKeyAction::PreviousFile:

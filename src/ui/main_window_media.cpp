@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include "clickable_progress_slider.h"
+#include "file_stereo.h"
 #include "media_input.h"
 #include "mpv_video_window.h"
 #include "online_streams.h"
@@ -54,6 +55,8 @@ void MainWindow::openMedia(const QString &input)
         if (!videoWindow || !isLoadableInput(t))
             return;
         onlineStreamSupport->prepareLoad(t, videoWindow, [this, t] {
+            if (fileStereo)
+                fileStereo->opening(t);
             if (playback)
                 playback->loadMedia(t);
         });

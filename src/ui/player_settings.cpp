@@ -47,6 +47,17 @@ void setSwapEyes(bool swapped)
     write("player/swapEyes", swapped);
 }
 
+QString anaglyph()
+{
+    const QString style = read("player/anaglyph", QStringLiteral("simple")).toString();
+    return style == QLatin1String("dubois") ? style : QStringLiteral("simple");
+}
+
+void setAnaglyph(const QString &style)
+{
+    write("player/anaglyph", style == QLatin1String("dubois") ? style : QStringLiteral("simple"));
+}
+
 QString stereoMode()
 {
     return read("player/3dMode", QStringLiteral("off")).toString();

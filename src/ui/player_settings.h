@@ -20,6 +20,11 @@ void setBaseAdvance(int value);
 QString stereoMode();
 void setStereoMode(const QString &code);
 
+// "player/anaglyph": the red-cyan mix of the RB mode, "simple" or "dubois"; default "simple"
+// (anything else reads as "simple").
+QString anaglyph();
+void setAnaglyph(const QString &style);
+
 // "player/swapEyes": true or false; default false (anything else reads as false).
 bool swapEyes();
 void setSwapEyes(bool swapped);

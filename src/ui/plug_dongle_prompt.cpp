@@ -111,10 +111,9 @@ void showPlugDonglePrompt(QWidget *parent)
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->setStyleSheet(QStringLiteral("QDialog { background: transparent; }"));
+    // The guarded pointer forgets the dialog by itself when it closes; nothing may look at the
+    // dialog while it is being destroyed (it is no QDialog by then).
     parent->setProperty(kPromptProperty, QVariant::fromValue(QPointer<QDialog>(dialog)));
-    QObject::connect(dialog, &QObject::destroyed, parent, [parent] {
-        parent->setProperty(kPromptProperty, QVariant::fromValue(QPointer<QDialog>()));
-    });
 
     auto *outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -8,29 +8,66 @@ bool isStereoMode(int stereoMode)
     return stereoMode >= 1 && stereoMode <= 3;
 }
 
-double eyeAspectFor(int stereoMode, QSize frameDisplaySize)
+namespace {
+
+StereoPacking packingOfMode(int stereoMode)
+{
+    switch (stereoMode) {
+    case 1:
+    case 3:
+        return StereoPacking::SideBySide;
+    case 2:
+        return StereoPacking::TopBottom;
+    default:
+        return StereoPacking::Mono;
+    }
+}
+
+} // namespace
+
+double eyeAspectFor(StereoPacking packing, EyeSqueeze squeeze, QSize frameDisplaySize)
 {
     if (frameDisplaySize.width() <= 0 || frameDisplaySize.height() <= 0)
         return 0.0;
     const double frame = double(frameDisplaySize.width()) / frameDisplaySize.height();
-    switch (stereoMode) {
-    case 1:
-    case 3:
+    switch (packing) {
+    case StereoPacking::SideBySide:
+        if (squeeze == EyeSqueeze::Half)
+            return frame;
+        if (squeeze == EyeSqueeze::Full)
+            return frame / 2.0;
         return frame >= 2.5 ? frame / 2.0 : frame;
-    case 2:
+    case StereoPacking::TopBottom:
+        if (squeeze == EyeSqueeze::Half)
+            return frame;
+        if (squeeze == EyeSqueeze::Full)
+            return frame * 2.0;
         return frame <= 1.2 ? frame * 2.0 : frame;
-    default:
-        return frame;
+    case StereoPacking::Mono:
+        break;
     }
+    return frame;
+}
+
+double eyeAspectFor(int stereoMode, QSize frameDisplaySize)
+{
+    return eyeAspectFor(packingOfMode(stereoMode), EyeSqueeze::Unknown, frameDisplaySize);
 }
 
 QRect eyeRectFor(int stereoMode, QSize frameDisplaySize, QSize windowPixels)
 {
+    return eyeRectFor(packingOfMode(stereoMode), EyeSqueeze::Unknown, frameDisplaySize,
+                      windowPixels);
+}
+
+QRect eyeRectFor(StereoPacking packing, EyeSqueeze squeeze, QSize frameDisplaySize,
+                 QSize windowPixels)
+{
     const int w = windowPixels.width();
     const int h = windowPixels.height();
-    if (!isStereoMode(stereoMode) || w <= 0 || h <= 0)
+    if (packing == StereoPacking::Mono || w <= 0 || h <= 0)
         return QRect(0, 0, std::max(w, 0), std::max(h, 0));
-    const double aspect = eyeAspectFor(stereoMode, frameDisplaySize);
+    const double aspect = eyeAspectFor(packing, squeeze, frameDisplaySize);
     if (aspect <= 0.0)
         return QRect();
     int eyeW = w;

@@ -15,6 +15,15 @@
 // own aspect, unsqueezed). Top-bottom (mode 2): a frame at most 1.2 times as wide as high is a
 // full-height pair (each eye twice the frame's aspect); a wider one is a half-height pair.
 
+#include "stereo_layout.h"
+
+// Display aspect (width / height) of one eye of a packed frame; 0 when the frame's size is
+// unknown. A known squeeze wins over the frame's shape; Mono is the frame's own aspect.
+double eyeAspectFor(StereoPacking packing, EyeSqueeze squeeze, QSize frameDisplaySize);
+// The eye's rectangle for a packing (Mono: the whole window, as for mode 0).
+QRect eyeRectFor(StereoPacking packing, EyeSqueeze squeeze, QSize frameDisplaySize,
+                 QSize windowPixels);
+
 // Display aspect (width / height) of one eye; 0 when the frame's size is unknown.
 double eyeAspectFor(int stereoMode, QSize frameDisplaySize);
 

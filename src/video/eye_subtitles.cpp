@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -114,7 +115,7 @@ void EyeSubtitles::upload(QSize eye)
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void EyeSubtitles::draw(QRect eye, unsigned vertexArray)
+void EyeSubtitles::draw(QRect eye, unsigned vertexArray, double offset)
 {
     if (m_text.isEmpty() || eye.isEmpty())
         return;
@@ -123,7 +124,7 @@ void EyeSubtitles::draw(QRect eye, unsigned vertexArray)
     if (m_imageSize.isEmpty() || !m_texture)
         return;
     // Centred, a twentieth of the eye's height above its bottom edge.
-    const int x = eye.x() + (eye.width() - m_imageSize.width()) / 2;
+    const int x = eye.x() + (eye.width() - m_imageSize.width()) / 2 + int(std::lround(offset));
     const int y = eye.y() + eye.height() / 20;
     m_gl->glViewport(x, y, m_imageSize.width(), m_imageSize.height());
     m_gl->glEnable(GL_BLEND);

@@ -22,7 +22,8 @@ public:
     void setText(const QString &text);
     // Blends the line into eye (window pixels, origin bottom-left), drawn with vertexArray's
     // full-viewport quad.
-    void draw(QRect eye, unsigned vertexArray);
+    // offset moves the line sideways by that many window pixels (its depth in this eye).
+    void draw(QRect eye, unsigned vertexArray, double offset = 0.0);
 
     // The laid-out line for an eye of this size: transparent outside the glyphs. Null for an
     // empty text. Pure, for tests.

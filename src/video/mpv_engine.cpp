@@ -147,6 +147,17 @@ bool MpvEngine::takeFrameUpdate()
     return m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
 }
 
+bool MpvEngine::nextFrameIsNew() const
+{
+    if (!m_render)
+        return false;
+    mpv_render_frame_info info{};
+    mpv_render_param param{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    return mpv_render_context_get_info(m_render, param) >= 0 &&
+           (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+           !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+}
+
 bool MpvEngine::nextFrameIsVideo() const
 {
     if (!m_render)

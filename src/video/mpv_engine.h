@@ -41,6 +41,8 @@ public:
     // On the render (GUI) thread after an update callback: whether a new frame waits to be drawn.
     bool takeFrameUpdate();
     // Whether the next render draws a decoded video frame (rather than black for no video).
+    // The next frame is a newly decoded one (not a redraw of the last).
+    bool nextFrameIsNew() const;
     bool nextFrameIsVideo() const;
 
     int command(std::initializer_list<const char *> words);

@@ -1,10 +1,13 @@
 #include "mpv_video_window.h"
 
 #include "caption_color.h"
+#include "display_check.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
 #include "playback_model.h"
+#include "present_feedback_source.h"
 #include "present_scheduler.h"
+#include "present_tracker.h"
 #include "stereo_renderer.h"
 #include "sync_output.h"
 #include "vblank_monitor.h"
@@ -43,8 +46,9 @@ MpvVideoWindow::MpvVideoWindow(PlaybackModel *playback)
     setTitle(kPlainTitle);
 
     SyncOutput::WindowHooks hooks;
+    // The display self-check needs the blanks with nothing loaded too.
     hooks.mediaLoaded = [this] {
-        return mediaLoaded();
+        return mediaLoaded() || m_checkRecorder != nullptr;
     };
     hooks.stereoMode = [this] {
         return m_stereoMode;
@@ -65,10 +69,13 @@ MpvVideoWindow::MpvVideoWindow(PlaybackModel *playback)
         return screen() ? screen()->refreshRate() : 0.0;
     };
     m_presents = std::make_unique<PresentScheduler>(std::move(presentHooks));
+    m_tracker = std::make_unique<PresentTracker>(createPresentFeedbackSource());
     m_presents->setFrameHandler([this] {
         MpvEngine *engine = renderEngine();
         if (!engine || !engine->takeFrameUpdate())
             return;
+        if (engine->nextFrameIsNew())
+            m_tracker->frameDecoded();
         // The start-up trace marks the first present of a decoded picture of the first file.
         if (m_firstFrameTrace == FirstFrameTrace::Idle && mediaLoaded() &&
             engine->nextFrameIsVideo())
@@ -172,14 +179,17 @@ void MpvVideoWindow::onRenderUpdate(void *self)
 void MpvVideoWindow::onMediaLoadedChanged(bool loaded)
 {
     if (loaded) {
+        m_tracker->reset();
         startRateTitle();
         m_sync->startVblankMonitor();
         updatePresentPace();
         QMetaObject::invokeMethod(
             this, [this] { redraw(); }, Qt::QueuedConnection);
     } else {
+        logPresentFigures();
         stopRateTitle();
-        m_sync->stopVblankMonitor();
+        if (!m_checkRecorder)
+            m_sync->stopVblankMonitor();
         updatePresentPace();
     }
 }

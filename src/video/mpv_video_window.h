@@ -2,12 +2,15 @@
 
 #include "playback_model.h"
 #include "refresh_eye.h"
+#include "stereo_layout.h"
 #include "stereo_picture.h"
+#include "stereo_view.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -16,6 +19,9 @@
 class MpvEngine;
 class OverlayMessage;
 class PresentScheduler;
+class PresentTracker;
+class DisplayCheckRecorder;
+struct PresentFigures;
 class SyncOutput;
 class StereoRenderer;
 class QTimer;
@@ -50,6 +56,19 @@ public:
     // nothing changes) in mode 0.
     bool toggleSwapEyes();
     void setCaptionColor(int red, int green, int blue);
+    // How the current file packs its picture (detected or remembered): which halves the modes
+    // take and how each eye is shaped. Mono (the default) lets the mode alone decide.
+    void setStereoLayout(const StereoLayout &layout);
+    StereoLayout stereoLayout() const { return m_fileLayout; }
+    // The red-cyan mix of mode 3.
+    void setAnaglyphStyle(AnaglyphStyle style);
+    AnaglyphStyle anaglyphStyle() const { return m_anaglyph; }
+    // Horizontal image translation of the eyes and the subtitles' parallax, -40..+40 each
+    // (stereo_view.h says in what unit); clamped.
+    void setConvergence(int value);
+    int convergence() const { return m_convergence; }
+    void setSubtitleDepth(int value);
+    int subtitleDepth() const { return m_subtitleDepth; }
 
     // Overlay messages near the bottom edge, 1.5 s each.
     void show3DModeMessage(const QString &mode);
@@ -77,6 +96,17 @@ public:
     std::optional<quint32> presentedRefresh() const { return m_presentedRefresh; }
     QSize frameSize() const;
     PresentScheduler *presentScheduler() const { return m_presents.get(); }
+    PresentTracker *presentTracker() const { return m_tracker.get(); }
+
+    // Statistics (key I): the figures that tell whether frame-sequential output works here,
+    // drawn over the picture and refreshed once a second (mpv_video_window_stats.cpp).
+    void toggleStatistics();
+    bool statisticsVisible() const { return m_statisticsVisible; }
+    PresentFigures presentFigures() const;
+    // The display self-check: ten seconds of frame-sequential presents on a grey field, then
+    // displayCheckFinished with the verdict. A second call while one runs does nothing.
+    void startDisplayCheck();
+    bool displayCheckRunning() const;
 
 signals:
     void clicked();
@@ -90,6 +120,9 @@ signals:
     void spaceKeyPressed();
     void escapeKeyPressed();
     void donglePluggedChanged(bool plugged);
+    void displayCheckFinished(const QString &verdict);
+    // A right click, at this point on the screen.
+    void contextMenuRequested(const QPoint &globalPos);
 
 protected:
     bool event(QEvent *event) override;
@@ -117,6 +150,12 @@ private:
     QString rateTitle() const;
     void noteEngineRender();
 
+    void paintStatistics();
+    // The self-check's field: the same mid grey for both eyes, as a flicker test uses.
+    void paintDisplayCheckField();
+    void finishDisplayCheck();
+    void logPresentFigures();
+
     void startRateTitle();
     void refreshRateTitle();
     void stopRateTitle();
@@ -129,9 +168,22 @@ private:
     std::unique_ptr<StereoRenderer> m_renderer;
     std::unique_ptr<OverlayMessage> m_overlay;
     std::unique_ptr<PresentScheduler> m_presents;
+    std::unique_ptr<PresentTracker> m_tracker;
+    bool m_statisticsVisible = false;
+    QTimer *m_statisticsTimer = nullptr;
+    // Refreshed once a second, not per present: the engine is asked for its drop counts.
+    QStringList m_statisticsLines;
+    // Set while the display self-check runs.
+    std::unique_ptr<DisplayCheckRecorder> m_checkRecorder;
+    qint64 m_checkPresentsAtStart = 0;
+    qint64 m_checkLateAtStart = 0;
 
     int m_stereoMode = 0;
     bool m_swapEyes = false;
+    StereoLayout m_fileLayout;
+    AnaglyphStyle m_anaglyph = AnaglyphStyle::Simple;
+    int m_convergence = 0;
+    int m_subtitleDepth = 0;
     StereoPicture m_picture;
     qint64 m_presentedFrames = 0;
     qint64 m_engineRenders = 0;

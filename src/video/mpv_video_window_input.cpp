@@ -101,6 +101,8 @@ void MpvVideoWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         emit clicked();
+    else if (event->button() == Qt::RightButton)
+        emit contextMenuRequested(event->globalPosition().toPoint());
 }
 
 void MpvVideoWindow::mouseDoubleClickEvent(QMouseEvent *event)

@@ -4,11 +4,13 @@
 
 #include "mpv_video_window.h"
 
+#include "display_check.h"
 #include "eye_layout.h"
 #include "frame_size.h"
 #include "idle_hint.h"
 #include "mpv_engine.h"
 #include "present_scheduler.h"
+#include "present_tracker.h"
 #include "stereo_renderer.h"
 #include "sync_output.h"
 #include "vblank_monitor.h"
@@ -16,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 
+#include <algorithm>
 #include <chrono>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
@@ -51,12 +54,37 @@ void MpvVideoWindow::redraw()
 void MpvVideoWindow::updatePresentPace()
 {
     // The frame-sequential modes alternate the eyes on every refresh, paused or not.
-    m_presents->setContinuous(mediaLoaded() && (m_stereoMode == 1 || m_stereoMode == 2));
+    m_presents->setContinuous((mediaLoaded() && (m_stereoMode == 1 || m_stereoMode == 2)) ||
+                              m_checkRecorder);
 }
 
 void MpvVideoWindow::setSwapEyes(bool swapped)
 {
     m_swapEyes = swapped;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setStereoLayout(const StereoLayout &layout)
+{
+    m_fileLayout = layout;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setAnaglyphStyle(AnaglyphStyle style)
+{
+    m_anaglyph = style;
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setConvergence(int value)
+{
+    m_convergence = std::clamp(value, -kDepthLimit, kDepthLimit);
+    m_presents->requestPresent();
+}
+
+void MpvVideoWindow::setSubtitleDepth(int value)
+{
+    m_subtitleDepth = std::clamp(value, -kDepthLimit, kDepthLimit);
     m_presents->requestPresent();
 }
 
@@ -88,8 +116,12 @@ void MpvVideoWindow::initializeGL()
     }
     setOpacity(1.0);
     emit glReady();
-    connect(this, &QOpenGLWindow::frameSwapped, this,
-            [this] { m_eyes.presentDone(steadyNowNs()); });
+    m_tracker->attachWindow(static_cast<std::uintptr_t>(winId()));
+    connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
+        const std::int64_t now = steadyNowNs();
+        m_eyes.presentDone(now);
+        m_tracker->swapped(m_sync->monitor()->latestBlank(), now);
+    });
     m_presents->requestPresent();
     m_sync->initializeDongle();
 }
@@ -113,7 +145,9 @@ void MpvVideoWindow::paintGL()
     // Entering or leaving 3D changes how the engine fills the frame buffer.
     if (m_picture.follow(m_stereoMode, engine))
         m_renderPending.store(true);
-    const QRect eyeRect = eyeRectFor(m_stereoMode, m_picture.frameDisplaySize(), pixels);
+    const StereoView view = stereoViewFor(m_stereoMode, m_fileLayout);
+    const QRect eyeRect =
+        eyeRectFor(view.packing, view.squeeze, m_picture.frameDisplaySize(), pixels);
     m_renderer->setSubtitleText(m_picture.subtitleText());
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
@@ -127,12 +161,34 @@ void MpvVideoWindow::paintGL()
     }
 
     // The eye is chosen as the pass starts, before the engine's render lengthens it: the lead
-    // it keeps for passes with a render covers that.
-    const RefreshEyeSequencer::Choice eye =
-        m_eyes.choose(m_sync->monitor()->latestBlank(), steadyNowNs(), m_presentedFrames,
-                      direct || m_renderPending.load());
-    m_presentedEye = eye.eye ^ (swapped ? 1 : 0);
+    // it keeps for passes with a render covers that. What the platform reported about earlier
+    // presents is taken in first, so a present that reached the screen late is answered now.
+    const BlankStamp blank = m_sync->monitor()->latestBlank();
+    const std::int64_t passStart = steadyNowNs();
+    const int refreshOffset = m_tracker->passStarting(blank, passStart);
+    const RefreshEyeSequencer::Choice eye = m_eyes.choose(
+        blank, passStart, m_presentedFrames, direct || m_renderPending.load(), refreshOffset);
     m_presentedRefresh = eye.refresh;
+    const bool frameSequential = m_stereoMode == 1 || m_stereoMode == 2 || m_checkRecorder;
+    m_tracker->passChosen(frameSequential ? eye.refresh : std::nullopt);
+    StereoRenderer::EyePass pass;
+    pass.view = view;
+    // The file's own order and the user's swap together say which half each eye sees.
+    const int order = (swapped ? 1 : 0) ^ (view.rightFirst ? 1 : 0);
+    pass.half = eye.eye ^ order;
+    pass.leftEye = eye.eye == 0;
+    pass.leftHalf = order;
+    pass.anaglyph = m_anaglyph;
+    pass.convergence = m_convergence;
+    pass.subtitleDepth = m_subtitleDepth;
+    m_presentedEye = pass.half;
+    if (m_checkRecorder) {
+        m_checkRecorder->addStamp(blank);
+        paintDisplayCheckField();
+        ++m_presentedFrames;
+        m_presents->presented();
+        return;
+    }
 
     // The engine draws first, so a present shows the newest frame at once: presents happen only
     // when something changed, and a frame held back for the next one would stay hidden.
@@ -147,11 +203,12 @@ void MpvVideoWindow::paintGL()
             engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
             noteEngineRender();
         }
-        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, m_stereoMode,
-                            m_presentedEye, swapped);
+        m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, pass);
     }
     if (!mediaLoaded())
         paintIdleHint(this);
+    if (m_statisticsVisible)
+        paintStatistics();
     ++m_presentedFrames;
     m_presents->presented();
     if (m_firstFrameTrace == FirstFrameTrace::AwaitingPresent) {

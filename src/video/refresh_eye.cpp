@@ -40,7 +40,7 @@ std::optional<std::uint32_t> refreshForPresent(const BlankStamp &stamp, std::int
 
 RefreshEyeSequencer::Choice RefreshEyeSequencer::choose(const BlankStamp &stamp, std::int64_t nowNs,
                                                         std::int64_t presentIndex,
-                                                        bool engineRenders)
+                                                        bool engineRenders, int refreshOffset)
 {
     Choice choice;
     const std::int64_t lead = m_leadNs[engineRenders ? 1 : 0];
@@ -48,6 +48,8 @@ RefreshEyeSequencer::Choice RefreshEyeSequencer::choose(const BlankStamp &stamp,
     choice.refresh =
         refreshForPresent(stamp, nowNs, lead != 0 ? lead : m_leadNs[engineRenders ? 0 : 1]);
     const int counted = static_cast<int>(presentIndex & 1);
+    if (choice.refresh)
+        *choice.refresh += static_cast<std::uint32_t>(refreshOffset);
     if (choice.refresh) {
         choice.eye = eyeForRefresh(*choice.refresh);
     } else {

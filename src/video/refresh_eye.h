@@ -37,9 +37,10 @@ public:
 
     // presentIndex counts presenting passes (never reset). engineRenders tells that the engine
     // renders a new frame in the same pass before its swap, which makes the pass take longer:
-    // the two kinds of pass keep a lead of their own.
+    // the two kinds of pass keep a lead of their own. refreshOffset is how many refreshes later
+    // than the rule's the display is known to show a present (PresentFeedback).
     Choice choose(const BlankStamp &stamp, std::int64_t nowNs, std::int64_t presentIndex,
-                  bool engineRenders = false);
+                  bool engineRenders = false, int refreshOffset = 0);
     // The pass that made the last choice reached the screen (its buffers were swapped) at nowNs.
     void presentDone(std::int64_t nowNs);
 

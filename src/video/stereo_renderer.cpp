@@ -2,9 +2,12 @@
 
 #include "eye_layout.h"
 
+#include <QGenericMatrix>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QVector2D>
 #include <QVector4D>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -36,20 +39,56 @@ void main()
 }
 )";
 
-// Red from the left half, green and blue from the right half of a side-by-side picture; the
-// vertex stage's transform maps vUv onto the left half, and rightOffset reaches the other one.
+// Both eyes of a side-by-side or top-bottom picture mixed into red-cyan. The vertex stage's
+// transform maps vUv onto the left eye's half, and rightOffset reaches the right eye's sample.
+// An eye moved sideways by convergence shows black where it leaves its half (leftRange and
+// rightRange are the halves' horizontal texture ranges). "dubois" mixes with the least-squares
+// matrices in linear light instead of taking red from one eye and green and blue from the other.
 const char *const kAnaglyphFragmentShader = R"(#version 330 core
 uniform sampler2D tex;
-uniform float rightOffset;
+uniform vec2 rightOffset;
+uniform vec2 leftRange;
+uniform vec2 rightRange;
+uniform int dubois;
+uniform mat3 duboisLeft;
+uniform mat3 duboisRight;
 in vec2 vUv;
 out vec4 frag;
+
+vec3 eyeAt(vec2 at, vec2 range)
+{
+    return at.x < range.x || at.x > range.y ? vec3(0.0) : texture(tex, at).rgb;
+}
+
+vec3 toLinear(vec3 c)
+{
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+
+vec3 toSrgb(vec3 c)
+{
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
 void main()
 {
-    vec4 left = texture(tex, vUv);
-    vec4 right = texture(tex, vUv + vec2(rightOffset, 0.0));
-    frag = vec4(left.r, right.g, right.b, 1.0);
+    vec3 left = eyeAt(vUv, leftRange);
+    vec3 right = eyeAt(vUv + rightOffset, rightRange);
+    if (dubois == 0) {
+        frag = vec4(left.r, right.g, right.b, 1.0);
+    } else {
+        vec3 mixed = duboisLeft * toLinear(left) + duboisRight * toLinear(right);
+        frag = vec4(toSrgb(clamp(mixed, 0.0, 1.0)), 1.0);
+    }
 }
 )";
+
+// The least-squares red-cyan matrices (Dubois, 2009), rows giving the output's red, green and
+// blue from an eye's linear (R, G, B).
+const float kDuboisLeft[9] = {0.437f,  0.449f,  0.164f,  -0.062f, -0.062f,
+                              -0.024f, -0.048f, -0.050f, -0.017f};
+const float kDuboisRight[9] = {-0.011f, -0.032f, -0.007f, 0.377f, 0.761f,
+                               0.009f,  -0.026f, -0.093f, 1.234f};
 
 // x, y, u, v; drawn as a triangle strip, so v = 0 is the bottom edge.
 const float kQuad[] = {
@@ -59,20 +98,19 @@ const float kQuad[] = {
     1.f,  1.f,  1.f, 1.f,
 };
 
-// Texture scale (x, y) and offset (z, w) of the part of the frame a mode shows: parity 0 is the
-// left or the upper half, 1 the other one. The anaglyph starts from the left eye's half.
-QVector4D eyeTransform(int stereoMode, int parity, bool swapEyes)
+// Texture scale (x, y) and offset (z, w) of one half of a packed frame: half 0 is the left or
+// the upper one, 1 the other. Mono is the whole frame.
+QVector4D halfTransform(StereoPacking packing, int half)
 {
-    switch (stereoMode) {
-    case 1:
-        return {0.5f, 1.f, parity == 0 ? 0.f : 0.5f, 0.f};
-    case 2:
-        return {1.f, 0.5f, 0.f, parity == 0 ? 0.5f : 0.f};
-    case 3:
-        return {0.5f, 1.f, swapEyes ? 0.5f : 0.f, 0.f};
-    default:
-        return {1.f, 1.f, 0.f, 0.f};
+    switch (packing) {
+    case StereoPacking::SideBySide:
+        return {0.5f, 1.f, half == 0 ? 0.f : 0.5f, 0.f};
+    case StereoPacking::TopBottom:
+        return {1.f, 0.5f, 0.f, half == 0 ? 0.5f : 0.f};
+    case StereoPacking::Mono:
+        break;
     }
+    return {1.f, 1.f, 0.f, 0.f};
 }
 
 } // namespace
@@ -155,25 +193,68 @@ bool StereoRenderer::ensureFrame(QSize size)
 void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect eye, int stereoMode,
                              int parity, bool swapEyes)
 {
+    EyePass pass;
+    pass.view = stereoViewFor(stereoMode, StereoLayout{});
+    pass.half = parity;
+    pass.leftEye = parity == 0;
+    pass.leftHalf = swapEyes ? 1 : 0;
+    present(defaultFrameBuffer, pixels, eye, pass);
+}
+
+void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect eye,
+                             const EyePass &pass)
+{
     // libmpv leaves its own viewport, scissor and blend state behind: set ours every pass.
     m_gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFrameBuffer);
     m_gl->glDisable(GL_DEPTH_TEST);
     m_gl->glDisable(GL_SCISSOR_TEST);
     m_gl->glDisable(GL_BLEND);
-    if (eye != QRect(QPoint(0, 0), pixels)) {
+    const bool oneEye = pass.view.output == StereoOutput::OneEyePerRefresh;
+    const bool anaglyph = pass.view.output == StereoOutput::Anaglyph;
+    // Convergence moves the eye's picture sideways; the strip it leaves is black.
+    const int shift = oneEye ? int(std::lround(eyeOffsetPixels(pass.convergence, eye.width(),
+                                                               pass.leftEye)))
+                             : 0;
+    if (eye != QRect(QPoint(0, 0), pixels) || shift != 0) {
         m_gl->glViewport(0, 0, pixels.width(), pixels.height());
         m_gl->glClearColor(0.f, 0.f, 0.f, 1.f);
         m_gl->glClear(GL_COLOR_BUFFER_BIT);
         if (eye.isEmpty())
             return;
     }
-    m_gl->glViewport(eye.x(), eye.y(), eye.width(), eye.height());
-    QOpenGLShaderProgram &program = stereoMode == 3 ? m_anaglyphProgram : m_plainProgram;
+    m_gl->glViewport(eye.x() + shift, eye.y(), eye.width(), eye.height());
+    if (shift != 0) {
+        m_gl->glEnable(GL_SCISSOR_TEST);
+        m_gl->glScissor(eye.x(), eye.y(), eye.width(), eye.height());
+    }
+    QOpenGLShaderProgram &program = anaglyph ? m_anaglyphProgram : m_plainProgram;
     program.bind();
     program.setUniformValue("tex", 0);
-    program.setUniformValue("uvTransform", eyeTransform(stereoMode, parity, swapEyes));
-    if (stereoMode == 3)
-        program.setUniformValue("rightOffset", swapEyes ? -0.5f : 0.5f);
+    if (!anaglyph) {
+        const StereoPacking packing = oneEye ? pass.view.packing : StereoPacking::Mono;
+        program.setUniformValue("uvTransform", halfTransform(packing, pass.half));
+    } else {
+        // Each eye's shift in texture units of the frame, the left one folded into the
+        // transform.
+        const QVector4D left = halfTransform(pass.view.packing, pass.leftHalf);
+        const QVector4D right = halfTransform(pass.view.packing, 1 - pass.leftHalf);
+        const float width = float(std::max(eye.width(), 1));
+        const float leftShift =
+            float(eyeOffsetPixels(pass.convergence, eye.width(), true)) / width * left.x();
+        const float rightShift =
+            float(eyeOffsetPixels(pass.convergence, eye.width(), false)) / width * right.x();
+        program.setUniformValue("uvTransform",
+                                QVector4D(left.x(), left.y(), left.z() - leftShift, left.w()));
+        program.setUniformValue("rightOffset",
+                                QVector2D(right.z() - left.z() - rightShift + leftShift,
+                                          right.w() - left.w()));
+        program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
+        program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
+        program.setUniformValue("dubois", pass.anaglyph == AnaglyphStyle::Dubois ? 1 : 0);
+        // GLSL matrices are given column by column; the tables are row by row.
+        program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft).transposed());
+        program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight).transposed());
+    }
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);
     m_gl->glBindVertexArray(m_vertexArray);
@@ -181,8 +262,20 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
     program.release();
-    if (isStereoMode(stereoMode))
-        m_subtitles.draw(eye, m_vertexArray);
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    if (oneEye) {
+        m_subtitles.draw(eye, m_vertexArray,
+                         eyeOffsetPixels(pass.subtitleDepth, eye.width(), pass.leftEye));
+    } else if (anaglyph) {
+        // The anaglyph's subtitles go into each eye's own colours, so their depth shows too.
+        m_gl->glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+        m_subtitles.draw(eye, m_vertexArray,
+                         eyeOffsetPixels(pass.subtitleDepth, eye.width(), true));
+        m_gl->glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
+        m_subtitles.draw(eye, m_vertexArray,
+                         eyeOffsetPixels(pass.subtitleDepth, eye.width(), false));
+        m_gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
 }
 
 void StereoRenderer::beginEngineFrame()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eye_subtitles.h"
+#include "stereo_view.h"
 
 #include <QOpenGLShaderProgram>
 #include <QRect>
@@ -29,6 +30,22 @@ public:
     // the subtitle line is drawn into the eye as well.
     void present(unsigned defaultFrameBuffer, QSize pixels, QRect eye, int stereoMode, int parity,
                  bool swapEyes);
+
+    // One pass of the full choice: what is shown, which half, which half is the left eye, the
+    // anaglyph's style, the picture's convergence and the subtitles' depth.
+    struct EyePass {
+        StereoView view;
+        // The half shown when one eye is (0 the left or upper one).
+        int half = 0;
+        // The viewer's eye this pass is for (the glasses' open eye), for the offsets' sign.
+        bool leftEye = true;
+        // The half the left eye's picture is in.
+        int leftHalf = 0;
+        AnaglyphStyle anaglyph = AnaglyphStyle::Simple;
+        int convergence = 0;
+        int subtitleDepth = 0;
+    };
+    void present(unsigned defaultFrameBuffer, QSize pixels, QRect eye, const EyePass &pass);
     void setSubtitleText(const QString &text) { m_subtitles.setText(text); }
     // Binds and clears the frame buffer, ready for the engine.
     void beginEngineFrame();

@@ -125,6 +125,13 @@ private slots:
             << QStringList{QString::fromUtf8("/tmp/été.mkv")} << QByteArray();
         QTest::newRow("no line feed") << QByteArray("garbage without end") << QStringList{}
                                       << QByteArray("garbage without end");
+        // Found by fuzzing: the decoder took a byte-order mark after the tab as its own and
+        // dropped it, so the running player opened another text than the one sent (which the
+        // outside-address rule refuses for its invisible first character).
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("MEDIA\t\xef\xbb\xbf"
+                          "https://a/1\n")
+            << QStringList{QChar(0xfeff) + QStringLiteral("https://a/1")} << QByteArray();
     }
     void handoffLines()
     {
@@ -137,11 +144,13 @@ private slots:
 
     void handoffMessageRoundTrip()
     {
-        const QString text = QString::fromUtf8("https://example.com/ü?x=1");
-        QByteArray message = handoffMessage(text);
-        QVERIFY(message.startsWith("MEDIA\t"));
-        QVERIFY(message.endsWith('\n'));
-        QCOMPARE(takeHandoffTexts(message), QStringList{text});
+        for (const QString &text : {QString::fromUtf8("https://example.com/ü?x=1"),
+                                    QChar(0xfeff) + QStringLiteral("x")}) {
+            QByteArray message = handoffMessage(text);
+            QVERIFY(message.startsWith("MEDIA\t"));
+            QVERIFY(message.endsWith('\n'));
+            QCOMPARE(takeHandoffTexts(message), QStringList{text});
+        }
     }
 
     void widthMatch_data()

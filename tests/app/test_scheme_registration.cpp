@@ -4,10 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "spawned_program.h"
 
 // Registration against the real xdg-mime, in a data and config home of the test's own.
 class TestSchemeRegistration : public QObject {
@@ -24,10 +25,9 @@ class TestSchemeRegistration : public QObject {
     // entries whose program exists and whose Exec path is not quoted.
     static QString queryDefault()
     {
-        QProcess query;
-        query.start("xdg-mime", {"query", "default", "x-scheme-handler/corvalis"});
-        query.waitForFinished(10000);
-        return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+        const SpawnedProgram query =
+            runSpawned("xdg-mime", {"query", "default", "x-scheme-handler/corvalis"});
+        return QString::fromUtf8(query.standardOutput).trimmed();
     }
 
     QByteArray mimeapps() const
@@ -97,7 +97,7 @@ private slots:
         other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"
                     "MimeType=x-scheme-handler/corvalis;\n");
         other.close();
-        QProcess::execute("xdg-mime", {"default", "other.desktop", "x-scheme-handler/corvalis"});
+        runSpawned("xdg-mime", {"default", "other.desktop", "x-scheme-handler/corvalis"});
         QCOMPARE(queryDefault(), QString("other.desktop"));
         registerSchemeHandler("corvalis", exe.toStdString(), "");
         QCOMPARE(queryDefault(), QString("tandemvue-corvalis.desktop"));

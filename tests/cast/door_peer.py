@@ -10,10 +10,12 @@
                              when the server closes it, "kept" after 30 s
     nonreader PORT           a client with a tiny receive buffer that reads nothing until a line
                              arrives on stdin, then reads everything: "close CODE"
+TV_DOOR_HOST names the server's address (default 127.0.0.1).
 Needs Debian's python3-websockets (10.x, asyncio API).
 """
 
 import asyncio
+import os
 import socket
 import sys
 import time
@@ -21,8 +23,13 @@ import time
 import websockets
 
 
+# The server's address: TV_DOOR_HOST, else loopback (a test in a network namespace of its own
+# sets the address of its side of the veth pair).
+HOST = os.environ.get("TV_DOOR_HOST", "127.0.0.1")
+
+
 def uri(port):
-    return "ws://127.0.0.1:%d" % port
+    return "ws://%s:%d" % (HOST, port)
 
 
 async def one_origin(port, origin):
@@ -67,7 +74,7 @@ async def crowd(port, count):
 
 def silent(port):
     started = time.monotonic()
-    with socket.create_connection(("127.0.0.1", port)) as s:
+    with socket.create_connection((HOST, port)) as s:
         s.settimeout(30)
         try:
             data = s.recv(1)
@@ -82,7 +89,7 @@ def silent(port):
 async def nonreader(port):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-    s.connect(("127.0.0.1", port))
+    s.connect((HOST, port))
     ws = await websockets.connect(uri(port), sock=s, max_queue=1, read_limit=4096,
                                   max_size=None, ping_interval=None)
     print("connected", flush=True)

@@ -1,8 +1,8 @@
 #include "cast_protocol.h"
 #include "corvalis_mdns.h"
 
+#include "spawned_program.h"
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -35,15 +35,11 @@ QString unescape(const QString &text)
 
 QList<Listing> browse()
 {
-    QProcess process;
-    process.start("avahi-browse", {"-rpt", castServiceType});
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(1000);
+    const SpawnedProgram process = runSpawned("avahi-browse", {"-rpt", castServiceType});
+    if (!process.finished)
         return {};
-    }
     QList<Listing> listings;
-    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    const QStringList lines = QString::fromUtf8(process.standardOutput).split('\n');
     for (const QString &line : lines) {
         const QStringList f = line.split(';');
         if (f.size() < 10 || f[0] != "=")
@@ -89,10 +85,8 @@ bool waitForListing(const QString &name, bool present, QList<Listing> *found = n
 
 bool daemon(const QString &verb)
 {
-    QProcess ctl;
-    ctl.start(qEnvironmentVariable("TV_CAST_AVAHI_CTL"), {verb});
-    return ctl.waitForFinished(30000) && ctl.exitStatus() == QProcess::NormalExit &&
-           ctl.exitCode() == 0;
+    const SpawnedProgram ctl = runSpawned(qEnvironmentVariable("TV_CAST_AVAHI_CTL"), {verb}, 30000);
+    return ctl.finished && ctl.exitCode == 0;
 }
 
 } // namespace

@@ -17,12 +17,29 @@ QString peerScript()
     return QFINDTESTDATA("door_peer.py");
 }
 
+// Where the door peer runs: this machine's namespace by default; a network namespace and the
+// server's address as seen from there otherwise.
+struct PeerPlace {
+    QString netns;
+    QString host;
+};
+
 // Runs the door peer to its end and returns its result lines.
-QStringList runPeer(const QStringList &arguments, int timeoutMs = 60000)
+QStringList runPeer(const QStringList &arguments, int timeoutMs = 60000,
+                    const PeerPlace &place = {})
 {
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(qEnvironmentVariable("TV_PYTHON", "python3"), QStringList{peerScript()} + arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!place.host.isEmpty())
+        environment.insert("TV_DOOR_HOST", place.host);
+    peer.setProcessEnvironment(environment);
+    const QString python = qEnvironmentVariable("TV_PYTHON", "python3");
+    const QStringList command = QStringList{python, peerScript()} + arguments;
+    if (place.netns.isEmpty())
+        peer.start(command.first(), command.mid(1));
+    else
+        peer.start("ip", QStringList{"netns", "exec", place.netns} + command);
     if (!QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, timeoutMs)) {
         peer.kill();
         peer.waitForFinished();
@@ -30,6 +47,57 @@ QStringList runPeer(const QStringList &arguments, int timeoutMs = 60000)
     }
     return QString::fromUtf8(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
+
+bool run(const QStringList &command, QString *failure = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.first(), command.mid(1));
+    const bool ok = process.waitForFinished(10000) &&
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!ok && failure)
+        *failure = command.join(' ') + ": " + QString::fromUtf8(process.readAll()).trimmed();
+    return ok;
+}
+
+// A network namespace of this test with one end of a veth pair; the other end stays here. The
+// addresses are a private /30 that nothing else on these machines uses.
+class NetworkPair {
+public:
+    NetworkPair()
+        : name(QStringLiteral("tvdoors%1").arg(QCoreApplication::applicationPid())),
+          nearLink(QStringLiteral("tvd%1a").arg(QCoreApplication::applicationPid() % 100000)),
+          farLink(QStringLiteral("tvd%1b").arg(QCoreApplication::applicationPid() % 100000))
+    {}
+    ~NetworkPair()
+    {
+        if (made) {
+            run({"ip", "link", "del", nearLink});
+            run({"ip", "netns", "del", name});
+        }
+    }
+    bool up()
+    {
+        if (!run({"ip", "netns", "add", name}, &failure))
+            return false;
+        made = true;
+        return run({"ip", "link", "add", nearLink, "type", "veth", "peer", "name", farLink},
+                   &failure) &&
+               run({"ip", "link", "set", farLink, "netns", name}, &failure) &&
+               run({"ip", "addr", "add", "10.213.77.1/30", "dev", nearLink}, &failure) &&
+               run({"ip", "link", "set", nearLink, "up"}, &failure) &&
+               run({"ip", "-n", name, "addr", "add", "10.213.77.2/30", "dev", farLink}, &failure) &&
+               run({"ip", "-n", name, "link", "set", farLink, "up"}, &failure) &&
+               run({"ip", "-n", name, "link", "set", "lo", "up"}, &failure);
+    }
+    PeerPlace farEnd() const { return {name, "10.213.77.1"}; }
+    PeerPlace nearAddress() const { return {QString(), "10.213.77.1"}; }
+    QString failure;
+
+private:
+    QString name, nearLink, farLink;
+    bool made = false;
+};
 
 int g_refusalLines = 0;
 QtMessageHandler g_previousHandler = nullptr;
@@ -64,44 +132,112 @@ private slots:
     void originRule_data()
     {
         QTest::addColumn<QString>("origin");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("none") << "" << true;
-        QTest::newRow("null") << "null" << true;
-        QTest::newRow("app scheme") << "quillora://phone" << true;
-        QTest::newRow("file page") << "file://" << true;
-        QTest::newRow("other page") << "https://evil.example" << false;
-        QTest::newRow("plain http page") << "http://192.168.1.20" << false;
-        QTest::newRow("listed") << "https://tandemvue.example" << true;
+        QTest::addColumn<bool>("fromOtherHost");
+        QTest::addColumn<bool>("fromThisMachine");
+        QTest::newRow("none") << "" << true << true;
+        QTest::newRow("null") << "null" << true << false;
+        QTest::newRow("app scheme") << "quillora://phone" << true << false;
+        QTest::newRow("browser extension") << "chrome-extension://abcdefgh" << true << false;
+        QTest::newRow("listed extension, other case") << "MOZ-EXTENSION://1234" << true << true;
+        QTest::newRow("file page") << "file://" << true << false;
+        QTest::newRow("no scheme") << "tandemvue.example" << true << false;
+        QTest::newRow("other page") << "https://evil.example" << false << false;
+        QTest::newRow("plain http page") << "http://192.168.1.20" << false << false;
+        QTest::newRow("listed") << "https://tandemvue.example" << true << true;
         QTest::newRow("listed, other case and default port")
-            << "HTTPS://TandemVue.Example:443" << true;
-        QTest::newRow("listed host, other scheme") << "http://tandemvue.example" << false;
-        QTest::newRow("listed host, other port") << "https://tandemvue.example:8443" << false;
-        QTest::newRow("listed with port") << "http://remote.example:8080" << true;
-        QTest::newRow("listed name inside another") << "https://tandemvue.example.evil" << false;
-        QTest::newRow("user part") << "https://tandemvue.example@evil.example" << false;
-        QTest::newRow("broken web origin") << "https://" << false;
+            << "HTTPS://TandemVue.Example:443" << true << true;
+        QTest::newRow("listed host, other scheme") << "http://tandemvue.example" << false << false;
+        QTest::newRow("listed host, other port")
+            << "https://tandemvue.example:8443" << false << false;
+        QTest::newRow("listed with port") << "http://remote.example:8080" << true << true;
+        QTest::newRow("listed name inside another")
+            << "https://tandemvue.example.evil" << false << false;
+        QTest::newRow("user part") << "https://tandemvue.example@evil.example" << false << false;
+        QTest::newRow("broken web origin") << "https://" << false << false;
+        QTest::newRow("listed IPv6 origin") << "http://[::1]:8080" << true << true;
+        // Found by fuzzing: without brackets both read "http://::1:8080".
+        QTest::newRow("IPv6 host that ends like the listed port")
+            << "http://[::1:8080]" << false << false;
     }
     void originRule()
     {
         QFETCH(QString, origin);
-        QFETCH(bool, accepted);
-        QCOMPARE(castOriginAccepted(
-                     origin, {"https://tandemvue.example", "http://remote.example:8080", "junk"}),
-                 accepted);
+        QFETCH(bool, fromOtherHost);
+        QFETCH(bool, fromThisMachine);
+        const QStringList allowed{"https://tandemvue.example", "http://remote.example:8080",
+                                  "moz-extension://1234", "http://[::1]:8080", "junk"};
+        QCOMPARE(castOriginAccepted(origin, allowed, false), fromOtherHost);
+        QCOMPARE(castOriginAccepted(origin, allowed, true), fromThisMachine);
+        // Listing "null" accepts it from anywhere, and nothing else.
+        QCOMPARE(castOriginAccepted(origin, allowed + QStringList{" null "}, true),
+                 fromThisMachine || origin == "null");
     }
 
+    void peerOfThisMachine_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("IPv4 loopback") << "127.0.0.1" << true;
+        QTest::newRow("other IPv4 loopback") << "127.3.2.1" << true;
+        QTest::newRow("IPv4 loopback, mapped") << "::ffff:127.0.0.1" << true;
+        QTest::newRow("IPv6 loopback") << "::1" << true;
+        QTest::newRow("own IPv4, mapped") << "::ffff:192.168.7.20" << true;
+        QTest::newRow("own link-local, with scope") << "fe80::1234%eth0" << true;
+        QTest::newRow("neighbour") << "192.168.7.21" << false;
+        QTest::newRow("neighbour, mapped") << "::ffff:192.168.7.21" << false;
+        QTest::newRow("other IPv6") << "2001:db8::2" << false;
+        QTest::newRow("no address") << "" << false;
+    }
+    void peerOfThisMachine()
+    {
+        QFETCH(QString, peer);
+        QFETCH(bool, local);
+        const QList<QHostAddress> own{QHostAddress("192.168.7.20"), QHostAddress("fe80::1234"),
+                                      QHostAddress("2001:db8::1")};
+        QCOMPARE(castPeerIsThisMachine(QHostAddress(peer), own), local);
+    }
+
+    // A browser on this machine: a page's own origin gets HTTP 403 at the upgrade; a sandboxed
+    // frame or a file: page ("null") and an extension are closed at once, before the greeting.
     void webPagesAreTurnedAway()
     {
         g_refusalLines = 0;
         g_previousHandler = qInstallMessageHandler(countRefusals);
         const QStringList results =
             runPeer({"origins", port, "https://evil.example", "https://evil.example", "-", "null",
-                     "quillora://app", "https://tandemvue.example", "http://remote.example:8080"});
+                     "null", "chrome-extension://abcdefgh", "quillora://app",
+                     "https://tandemvue.example", "http://remote.example:8080"});
         qInstallMessageHandler(g_previousHandler);
-        QCOMPARE(results, QStringList({"refused 403", "refused 403", "served", "served", "served",
-                                       "served", "served"}));
-        // Two tries of one page, one line in the log.
-        QCOMPARE(g_refusalLines, 1);
+        QCOMPARE(results,
+                 QStringList({"refused 403", "refused 403", "served", "closed 1008", "closed 1008",
+                              "closed 1008", "closed 1008", "served", "served"}));
+        // Two tries of one origin, one line in the log.
+        QCOMPARE(g_refusalLines, 4);
+        QTRY_COMPARE(server->clientCount(), 0);
+    }
+
+    void listedNullIsServedFromThisMachine()
+    {
+        server->setAllowedOrigins({"null"});
+        QCOMPARE(runPeer({"origins", port, "null", "chrome-extension://abcdefgh", "-"}),
+                 QStringList({"served", "closed 1008", "served"}));
+    }
+
+    // The phone: another host, here the far end of a veth pair in a network namespace of the
+    // test's own. A web view's "null" and an app's own scheme are served from there; a web
+    // page's origin is not. The same origins sent to this machine's own address on that link
+    // come from this machine and are refused.
+    void otherHostIsServed()
+    {
+        NetworkPair pair;
+        if (!pair.up())
+            QSKIP(qPrintable("no network namespace for the far end (needs root and ip): " +
+                             pair.failure));
+        const QStringList origins{"-", "null", "quillora://app", "https://evil.example"};
+        QCOMPARE(runPeer(QStringList{"origins", port} + origins, 60000, pair.farEnd()),
+                 QStringList({"served", "served", "served", "refused 403"}));
+        QCOMPARE(runPeer(QStringList{"origins", port} + origins, 60000, pair.nearAddress()),
+                 QStringList({"served", "closed 1008", "closed 1008", "refused 403"}));
     }
 
     void atMost32Clients()

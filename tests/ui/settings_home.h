@@ -13,6 +13,7 @@
         if (!configHome.isValid())                                                                 \
             return 2;                                                                              \
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());                                    \
+        qputenv("XDG_DATA_HOME", configHome.path().toUtf8());                                      \
         prepare;                                                                                   \
         QApplication app(argc, argv);                                                              \
         app.setOrganizationName("Veltrane Tech");                                                  \

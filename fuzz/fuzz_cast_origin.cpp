@@ -1,0 +1,42 @@
+// The Origin header of a WebSocket upgrade, against a list of allowed origins from the settings.
+#include "fuzz_check.h"
+
+#include "cast_origin_rule.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray origin, allowed;
+    fuzzSplit(fuzzBytes(data, size), &origin, &allowed);
+    const QString originText = QString::fromUtf8(origin);
+    const QStringList allowedList = QString::fromUtf8(allowed).split(QLatin1Char('\n'));
+
+    const QString normalized = normalizedWebOrigin(originText);
+    if (!normalized.isEmpty()) {
+        FUZZ_CHECK(normalized.startsWith(QLatin1String("http://")) ||
+                   normalized.startsWith(QLatin1String("https://")));
+        FUZZ_CHECK(normalized == normalized.toLower());
+        // Normalising is idempotent: an allowed list written in normalised form matches.
+        FUZZ_CHECK(normalizedWebOrigin(normalized) == normalized);
+    }
+    for (const bool local : {false, true}) {
+        const bool accepted = castOriginAccepted(originText, allowedList, local);
+        // A web page's origin is served only when the user listed it.
+        if (accepted && !normalized.isEmpty())
+            FUZZ_CHECK(std::any_of(allowedList.cbegin(), allowedList.cend(), [&](const QString &a) {
+                return normalizedWebOrigin(a) == normalized;
+            }));
+        // From this machine, only a listed origin (such as "null") or none at all.
+        if (accepted && local && !originText.trimmed().isEmpty() && normalized.isEmpty())
+            FUZZ_CHECK(std::any_of(allowedList.cbegin(), allowedList.cend(), [&](const QString &a) {
+                return a.trimmed().compare(originText.trimmed(), Qt::CaseInsensitive) == 0;
+            }));
+        // From another host, only a web page's origin may be refused.
+        if (!accepted && !local)
+            FUZZ_CHECK(originText.trimmed().startsWith(QLatin1String("http"), Qt::CaseInsensitive));
+    }
+    return 0;
+}

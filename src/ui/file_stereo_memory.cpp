@@ -1,0 +1,130 @@
+#include "file_stereo_memory.h"
+
+#include "ui_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A store this large is not ours: reading it would only cost time.
+constexpr qint64 kMaxStoreBytes = 4 * 1024 * 1024;
+
+bool knownMode(const QString &mode)
+{
+    return mode == QLatin1String("off") || mode == QLatin1String("sbs") ||
+           mode == QLatin1String("tb") || mode == QLatin1String("rb");
+}
+
+} // namespace
+
+FileStereoMemory::FileStereoMemory(const QString &path) : m_path(path)
+{
+    if (m_path.isEmpty())
+        m_path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                 QStringLiteral("/file-memory.json");
+    load();
+}
+
+void FileStereoMemory::load()
+{
+    m_entries.clear();
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    if (file.size() > kMaxStoreBytes || !file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUi) << "the per-file 3D memory is unreadable; starting afresh";
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonArray files = document.object().value(QStringLiteral("files")).toArray();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCWarning(lcUi) << "the per-file 3D memory is damaged; starting afresh";
+        return;
+    }
+    for (const QJsonValue &value : files) {
+        const QJsonObject o = value.toObject();
+        const QString id = o.value(QStringLiteral("id")).toString();
+        Stored stored;
+        stored.entry.mode = o.value(QStringLiteral("mode")).toString();
+        stored.entry.swapEyes = o.value(QStringLiteral("swap")).toBool();
+        stored.entry.subtitleDepth = std::clamp(o.value(QStringLiteral("depth")).toInt(), -40, 40);
+        stored.entry.convergence =
+            std::clamp(o.value(QStringLiteral("convergence")).toInt(), -40, 40);
+        stored.used = qint64(o.value(QStringLiteral("used")).toDouble());
+        // An entry that is not whole is dropped alone; the others still count.
+        if (id.isEmpty() || id.size() > 8192 || !knownMode(stored.entry.mode))
+            continue;
+        m_entries.insert(id, stored);
+        m_clock = std::max(m_clock, stored.used);
+    }
+    while (m_entries.size() > kCapacity) {
+        auto oldest =
+            std::min_element(m_entries.begin(), m_entries.end(),
+                             [](const Stored &a, const Stored &b) { return a.used < b.used; });
+        m_entries.erase(oldest);
+    }
+}
+
+void FileStereoMemory::save() const
+{
+    std::vector<std::pair<QString, Stored>> ordered;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        ordered.emplace_back(it.key(), it.value());
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto &a, const auto &b) { return a.second.used > b.second.used; });
+    QJsonArray files;
+    for (const auto &[id, stored] : ordered)
+        files.append(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("mode"), stored.entry.mode},
+                                 {QStringLiteral("swap"), stored.entry.swapEyes},
+                                 {QStringLiteral("depth"), stored.entry.subtitleDepth},
+                                 {QStringLiteral("convergence"), stored.entry.convergence},
+                                 {QStringLiteral("used"), double(stored.used)}});
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcUi) << "the per-file 3D memory cannot be written";
+        return;
+    }
+    file.write(
+        QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("files"), files}})
+            .toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        qCWarning(lcUi) << "the per-file 3D memory cannot be written";
+}
+
+std::optional<FileStereoMemory::Entry> FileStereoMemory::recall(const QString &identity)
+{
+    const auto it = m_entries.constFind(identity);
+    if (identity.isEmpty() || it == m_entries.constEnd())
+        return std::nullopt;
+    return it->entry;
+}
+
+void FileStereoMemory::remember(const QString &identity, const Entry &entry)
+{
+    if (identity.isEmpty() || !knownMode(entry.mode))
+        return;
+    Stored stored;
+    stored.entry = entry;
+    stored.used = ++m_clock;
+    m_entries.insert(identity, stored);
+    while (m_entries.size() > kCapacity) {
+        auto oldest =
+            std::min_element(m_entries.begin(), m_entries.end(),
+                             [](const Stored &a, const Stored &b) { return a.used < b.used; });
+        m_entries.erase(oldest);
+    }
+    save();
+}

@@ -1,0 +1,16 @@
+#include "file_stereo_rule.h"
+
+QString modeCodeForFile(const std::optional<QString> &remembered, const StereoDetection &detected,
+                        const QString &storedCode)
+{
+    if (remembered)
+        return *remembered;
+    if (!detected.layout)
+        return storedCode;
+    if (!detected.layout->isStereo())
+        return QStringLiteral("off");
+    if (storedCode == QLatin1String("rb"))
+        return storedCode;
+    return detected.layout->packing == StereoPacking::TopBottom ? QStringLiteral("tb")
+                                                                : QStringLiteral("sbs");
+}

@@ -1,0 +1,46 @@
+// The context menu of the window pair: the statistics overlay (also on key I) and the dongle
+// panel's display self-check.
+
+#include "main_window.h"
+
+#include "display_check_panel.h"
+#include "mpv_video_window.h"
+
+#include <QAction>
+#include <QMenu>
+
+void MainWindow::setUpContextMenu()
+{
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showContextMenu(mapToGlobal(pos)); });
+    if (videoWindow)
+        connect(videoWindow, &MpvVideoWindow::contextMenuRequested, this,
+                &MainWindow::showContextMenu);
+}
+
+void MainWindow::showContextMenu(const QPoint &globalPos)
+{
+    if (!videoWindow)
+        return;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *statistics = menu->addAction(tr("Statistics"));
+    statistics->setObjectName(QStringLiteral("statisticsAction"));
+    statistics->setCheckable(true);
+    statistics->setChecked(videoWindow->statisticsVisible());
+    statistics->setShortcut(QKeySequence(Qt::Key_I));
+    // The key itself is routed with the other keys of the pair; the menu only names it.
+    statistics->setShortcutContext(Qt::WidgetShortcut);
+    connect(statistics, &QAction::triggered, this, [this] {
+        if (videoWindow)
+            videoWindow->toggleStatistics();
+    });
+    QAction *check = menu->addAction(tr("3D display check…"));
+    check->setObjectName(QStringLiteral("displayCheckAction"));
+    connect(check, &QAction::triggered, this, [this] {
+        if (videoWindow)
+            DisplayCheckPanel::open(videoWindow, this);
+    });
+    menu->popup(globalPos);
+}

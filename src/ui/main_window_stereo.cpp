@@ -1,0 +1,57 @@
+// The control window's side of the file's stereo description: the mode a file opens in, the
+// anaglyph's mix, and what is remembered per file (FileStereo does the work).
+
+#include "main_window.h"
+
+#include "control_choices.h"
+#include "file_stereo.h"
+#include "mpv_video_window.h"
+#include "player_settings.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+void MainWindow::setUpFileStereo()
+{
+    {
+        const QSignalBlocker blocker(ui.cbAnaglyph);
+        ui.cbAnaglyph->setCurrentIndex(ui.cbAnaglyph->findData(PlayerSettings::anaglyph()));
+    }
+    connect(ui.cbAnaglyph, &QComboBox::currentIndexChanged, this, &MainWindow::onAnaglyphChanged);
+    FileStereo::Hooks hooks;
+    hooks.showMode = [this](const QString &code) {
+        showModeWithoutStoring(code);
+    };
+    hooks.currentMode = [this] {
+        return ui.cb3dMode->currentData().toString();
+    };
+    fileStereo = new FileStereo(videoWindow, ui.layoutLabel, std::move(hooks), this);
+    if (videoWindow)
+        videoWindow->setAnaglyphStyle(PlayerSettings::anaglyph() == QLatin1String("dubois")
+                                          ? AnaglyphStyle::Dubois
+                                          : AnaglyphStyle::Simple);
+}
+
+void MainWindow::showModeWithoutStoring(const QString &code)
+{
+    // Detection's choice for this file, not the user's: no prompt, no store.
+    const int index = ui.cb3dMode->findData(stereoModeStoredCode(code));
+    {
+        const QSignalBlocker blocker(ui.cb3dMode);
+        ui.cb3dMode->setCurrentIndex(index >= 0 ? index : 0);
+    }
+    if (videoWindow)
+        videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
+}
+
+void MainWindow::onAnaglyphChanged(int index)
+{
+    const QString style = ui.cbAnaglyph->itemData(index).toString();
+    PlayerSettings::setAnaglyph(style);
+    if (videoWindow) {
+        videoWindow->setAnaglyphStyle(style == QLatin1String("dubois") ? AnaglyphStyle::Dubois
+                                                                       : AnaglyphStyle::Simple);
+        videoWindow->showMessage(
+            QStringLiteral("Anaglyph: %1").arg(ui.cbAnaglyph->itemText(index)));
+    }
+}
