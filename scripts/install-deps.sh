@@ -46,6 +46,8 @@ test_packages=(
   # real peers and services for the tests
   umockdev libumockdev-dev
   dbus avahi-daemon avahi-utils iproute2
+  # the desktop's media controls: playerctl as the client, a screen saver stand-in in Python
+  playerctl python3-dbus python3-gi
   python3 python3-websockets
   # the update site stand-in's test CA and signing key; checks of the install tree and package
   openssl desktop-file-utils appstream dpkg-dev file

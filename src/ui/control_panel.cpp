@@ -100,12 +100,19 @@ void buildStatusLine(ControlPanel &ui)
 {
     ui.busySpinner = new PngSpinner(QStringLiteral(":/icons/spinner.png"), ui.root);
     ui.busySpinner->stop();
+    // Its room stays when it hides, so the window's least width does not change with it.
+    QSizePolicy spinnerPolicy = ui.busySpinner->sizePolicy();
+    spinnerPolicy.setRetainSizeWhenHidden(true);
+    ui.busySpinner->setSizePolicy(spinnerPolicy);
     ui.statusLabel = new QLabel(QStringLiteral("DROP FILES HERE"), ui.root);
     ui.statusLabel->setObjectName(QStringLiteral("statusLabel"));
     ui.statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.statusLabel->setWordWrap(false);
     ui.statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ui.statusLabel->setMinimumWidth(0);
+    // An explicit least width stands in for the text's own: a long text never widens the window
+    // (setStatusText elides it, the tooltip has it whole), and a narrow one still shows a few
+    // words.
+    ui.statusLabel->setMinimumWidth(kStatusLeastWidth);
     ui.statusLabel->setMinimumHeight(30);
     ui.statusLabel->setStyleSheet(statusLabelStyleSheet());
 }
@@ -158,8 +165,6 @@ void buildTopRow(ControlPanel &ui)
     ui.dragBtn->setCursor(Qt::OpenHandCursor);
     ui.helpBtn = windowButton(ui.root, "helpBtn", QStringLiteral(":/icons/help.svg"),
                               QStringLiteral("About"));
-    ui.menuBtn = windowButton(ui.root, "menuBtn", QStringLiteral(":/icons/menu.svg"),
-                              QStringLiteral("Tracks, subtitles, recent files and keys"));
     ui.accountBtn =
         windowButton(ui.root, "accountBtn", QStringLiteral(":/icons/crown.svg"), QString());
     ui.closeBtn = windowButton(ui.root, "closeBtn", QStringLiteral(":/icons/close.svg"),
@@ -169,8 +174,8 @@ void buildTopRow(ControlPanel &ui)
     statusGroup->addWidget(ui.busySpinner, 0, Qt::AlignVCenter);
     statusGroup->addWidget(ui.statusLabel, 1, Qt::AlignVCenter);
     QHBoxLayout *buttonGroup = plainRow(3);
-    addAll(buttonGroup, {ui.advanceBox, ui.castBtn, ui.dragBtn, ui.menuBtn, ui.helpBtn,
-                         ui.accountBtn, ui.closeBtn});
+    addAll(buttonGroup,
+           {ui.advanceBox, ui.castBtn, ui.dragBtn, ui.helpBtn, ui.accountBtn, ui.closeBtn});
     QHBoxLayout *topRow = plainRow(0);
     topRow->addLayout(statusGroup, 1);
     topRow->addLayout(buttonGroup, 0);
@@ -182,6 +187,8 @@ void buildInputRow(ControlPanel &ui)
     ui.urlEdit = new QLineEdit(ui.root);
     ui.urlEdit->setObjectName(QStringLiteral("urlEdit"));
     ui.urlEdit->setPlaceholderText(QStringLiteral("Insert here video URI or file path"));
+    // However narrow the window, a path stays readable enough to edit.
+    ui.urlEdit->setMinimumWidth(140);
     ui.openFileBtn =
         iconButton(ui.root, "openFileBtn", QStringLiteral(":/icons/open_folder.svg"), 20, 34);
     ui.openFileBtn->setToolTip(QStringLiteral("Open file…"));
@@ -229,7 +236,9 @@ void buildTransportRow(ControlPanel &ui)
     QHBoxLayout *transport = plainRow(-1);
     addAll(transport, {ui.playBtn, ui.timeLabel});
     transport->addWidget(ui.progressSlider, 1);
-    addAll(transport, {ui.durationLabel, ui.volumeIcon, ui.volumeSlider});
+    ui.menuBtn = windowButton(ui.root, "menuBtn", QStringLiteral(":/icons/menu.svg"),
+                              QStringLiteral("Tracks, subtitles, recent files and keys"));
+    addAll(transport, {ui.durationLabel, ui.volumeIcon, ui.volumeSlider, ui.menuBtn});
     ui.panelLayout->addLayout(transport);
 }
 

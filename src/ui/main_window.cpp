@@ -3,6 +3,7 @@
 #include "account_entry.h"
 #include "clickable_progress_slider.h"
 #include "control_choices.h"
+#include "control_hints.h"
 #include "control_input_guard.h"
 #include "dongle_notice.h"
 #include "dongle_plug_rule.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         videoWindow->installEventFilter(this);
 
     ui = buildControlPanel(this);
+    addControlToolTips(ui);
     volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, playback, videoWindow, this);
     inputGuard = new ControlInputGuard(this, [this](int turn) { volume->wheel(turn); });
     inputGuard->guardControlsOf(this);
@@ -112,23 +114,29 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     // Later than the first placement made by whoever shows the pair, which this one replaces.
-    const StoredWindowPositions stored{PlayerSettings::uiPos(), PlayerSettings::videoPos()};
+    const StoredPairPlace stored = PlayerSettings::pairPlace();
+    const std::optional<QPoint> legacyVideoPos = PlayerSettings::videoPos();
     if (videoWindow) {
         pairFollower = new PairFollower(this, videoWindow);
         fullScreenControls = new FullScreenControls(this, videoWindow);
+        connect(pairFollower, &PairFollower::coveredBottomChanged, this,
+                &MainWindow::updateSubtitleClearance);
+        connect(fullScreenControls, &FullScreenControls::coveredBottomChanged, this,
+                &MainWindow::updateSubtitleClearance);
     }
-    QTimer::singleShot(10, this, [this, stored] {
-        placeWindows(this, videoWindow, stored);
+    QTimer::singleShot(10, this, [this, stored, legacyVideoPos] {
         if (pairFollower)
-            pairFollower->start();
+            pairFollower->start(stored, legacyVideoPos);
     });
 
     restoreChoices();
     setUpFileStereo();
     updatePlayPauseIcon();
+    followMediaKind(ui, playback, this);
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
     setUpOnlineStreams();
+    setUpDesktop();
     ui.cb3dMode->blockSignals(false);
     // The keys belong to the player until the user clicks into the URL field.
     setFocus(Qt::OtherFocusReason);
@@ -175,6 +183,8 @@ void MainWindow::restoreChoices()
     if (videoWindow) {
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
         playback->setStreamQuality(ui.cbVideoQuality->currentData().toString());
+        // The level and mute of the last run; without a stored level nothing is sent.
+        volume->restore();
         videoWindow->setSwapEyes(PlayerSettings::swapEyes());
     }
 }
@@ -270,6 +280,17 @@ void MainWindow::reloadStreamForQuality()
     playback->loadMedia(lastInput);
 }
 
+void MainWindow::updateSubtitleClearance()
+{
+    if (!videoWindow)
+        return;
+    // Whichever of the two is in charge of the control window's place now.
+    const bool fullScreen = fullScreenControls && fullScreenControls->isActive();
+    const int covered = fullScreen ? fullScreenControls->coveredBottom()
+                                   : (pairFollower ? pairFollower->coveredBottom() : 0);
+    videoWindow->setSubtitleClearance(covered);
+}
+
 void MainWindow::closeBoth()
 {
     if (videoWindow)
@@ -280,6 +301,8 @@ void MainWindow::closeBoth()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     PlayerSettings::setUiPos(pos());
+    if (pairFollower)
+        PlayerSettings::setPairPlace(pairFollower->storedPlace());
     if (videoWindow) {
         // The engine's playback position hides the window's own position() here.
         const QPoint videoPos = videoWindow->QWindow::position();

@@ -15,6 +15,8 @@ class AboutDialog;
 class ShortcutsDialog;
 class ControlInputGuard;
 class CorvalisMdns;
+class DesktopMediaControls;
+class PlaybackInhibit;
 class FileStereo;
 class FullScreenControls;
 class PairFollower;
@@ -92,6 +94,8 @@ private:
     void openWithTextFromField(const QString &text);
     void chooseFile();
     void closeBoth();
+    // Subtitles lifted above the control window where it covers the picture.
+    void updateSubtitleClearance();
 
     // Window pairing, keys and the progress display.
     void connectWindowPair();
@@ -109,6 +113,10 @@ private:
 
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
     void setUpOnlineStreams();
+
+    // The desktop's media controls and the screen saver (main_window_desktop.cpp).
+    void setUpDesktop();
+    void raiseBoth();
 
     // Casting from the phone (main_window_cast.cpp).
     void setUpCasting();
@@ -159,6 +167,10 @@ private:
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
 
+    // MPRIS on Linux, the media keys on Windows; null without a video window.
+    DesktopMediaControls *desktopControls = nullptr;
+    // Keeps the screen from blanking while a video plays.
+    PlaybackInhibit *screenSaverHold = nullptr;
     // The menu button's tracks, subtitles, recent files and keys.
     PlaybackMenu *playbackMenu = nullptr;
     // The chosen level, mute and their announcements.

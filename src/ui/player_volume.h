@@ -9,9 +9,11 @@ class PlaybackModel;
 class QLabel;
 class QSlider;
 
-// The volume as the user sets it: the slider holds the chosen level (0..100), which mute leaves
-// alone, so unmuting returns to it. Keys, the wheel and mute announce the result in the video
-// window's overlay; any change of the level ends a mute.
+// The volume as the user sets it: the slider shows the model's level (0..100), which mute
+// leaves alone, so unmuting returns to it. Keys, the wheel and mute announce the result in the
+// video window's overlay; any change of the level ends a mute. The level and mute are
+// remembered for the next start; a level set elsewhere (the desktop's media controls) moves
+// the slider.
 class PlayerVolume : public QObject {
     Q_OBJECT
 
@@ -28,19 +30,20 @@ public:
     // step of 5, partial turns of fine-grained wheels add up.
     void wheel(int angleDelta);
     void toggleMute();
-    bool isMuted() const { return m_muted; }
+    bool isMuted() const;
+    // The stored level and mute, when there are any (at start).
+    void restore();
 
     // "Volume: 50", or "Volume: muted".
     static QString text(int level, bool muted);
 
 private:
-    void apply();
+    void showState();
     void announce();
 
     QPointer<QSlider> m_slider;
     QPointer<QLabel> m_icon;
     QPointer<PlaybackModel> m_playback;
     QPointer<MpvVideoWindow> m_video;
-    bool m_muted = false;
     int m_wheelRemainder = 0;
 };

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "ass_subtitles.h"
+
 #include <QOpenGLShaderProgram>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
-class QImage;
 class QOpenGLFunctions_3_3_Core;
 
-// The subtitle line drawn by the presenting pass into the eye's rectangle, so that each eye of a
-// 3D picture shows the whole line at the same place. The text is laid out once per change of
-// text or eye size (white with a dark outline, wrapped, shrunk to fit the lower part of the eye)
-// and kept in a texture; every pass then blends one quad. Needs the window's context current.
+// The subtitles drawn by the presenting pass into the eye's rectangle, so that each eye of a
+// 3D picture shows them whole, at the same place and in the same style as mode 0 shows them
+// over the whole picture, scaled to the eye (libass, AssSubtitles). The picture is rendered
+// again only when libass says it changed (a new line, a karaoke step, a new eye size) and kept
+// in a texture; every pass then blends one quad per eye. Needs the window's context current.
 class EyeSubtitles {
 public:
     explicit EyeSubtitles(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl) {}
@@ -19,24 +22,37 @@ public:
     void initialize();
     void release();
 
-    void setText(const QString &text);
-    // Blends the line into eye (window pixels, origin bottom-left), drawn with vertexArray's
-    // full-viewport quad.
-    // offset moves the line sideways by that many window pixels (its depth in this eye).
+    void setTrack(const SubtitleTrack &track) { m_ass.setTrack(track); }
+    // Called on a reader thread when new subtitles wait to be drawn: ask for a present.
+    void setNewsCallback(std::function<void()> news) { m_ass.setNewsCallback(std::move(news)); }
+    void setFallbackText(const QString &text) { m_ass.setFallbackText(text); }
+    // The time the events are shown at, and whether subtitles are wanted at all.
+    void setTime(qint64 ms) { m_timeMs = ms; }
+    void setVisible(bool visible) { m_visible = visible; }
+
+    // Blends the subtitles into eye (window pixels, origin bottom-left), drawn with
+    // vertexArray's full-viewport quad, moved sideways by offset window pixels (their depth in
+    // this eye).
     void draw(QRect eye, unsigned vertexArray, double offset = 0.0);
 
-    // The laid-out line for an eye of this size: transparent outside the glyphs. Null for an
-    // empty text. Pure, for tests.
-    static QImage layOut(const QString &text, QSize eye);
+    // Observation for tests and the statistics: renders done and their last cost.
+    int renders() const { return m_renders; }
+    qint64 lastRenderNs() const { return m_lastRenderNs; }
 
 private:
-    void upload(QSize eye);
+    void update(QSize eye);
 
     QOpenGLFunctions_3_3_Core *m_gl;
     QOpenGLShaderProgram m_program;
+    AssSubtitles m_ass;
     unsigned m_texture = 0;
-    QString m_text;
-    QSize m_laidOutFor;
+    qint64 m_timeMs = 0;
+    bool m_visible = true;
+    // What the texture holds: the picture made for this size and time.
+    QSize m_madeFor;
+    qint64 m_madeAt = -1;
     QSize m_imageSize;
-    bool m_dirty = false;
+    QPoint m_imageAt;
+    int m_renders = 0;
+    qint64 m_lastRenderNs = 0;
 };

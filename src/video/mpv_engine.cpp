@@ -76,6 +76,10 @@ std::unique_ptr<MpvEngine> MpvEngine::create()
     mpv_observe_property(handle, 4, "dheight", MPV_FORMAT_INT64);
     mpv_observe_property(handle, 5, "sub-text", MPV_FORMAT_STRING);
     mpv_observe_property(handle, 6, "sub-visibility", MPV_FORMAT_FLAG);
+    // The subtitle track and its clock, for the styled subtitles drawn into each eye.
+    mpv_observe_property(handle, 7, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(handle, 8, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, 9, "sub-delay", MPV_FORMAT_DOUBLE);
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 
@@ -242,4 +246,38 @@ void MpvEngine::setStringMap(const char *name, const QMap<QString, QString> &val
     const int rc = mpv_set_property(m_handle, name, MPV_FORMAT_NODE, &map);
     if (rc < 0)
         qCWarning(lcVideo) << "engine option" << name << "not set:" << mpv_error_string(rc);
+}
+
+QVariant MpvEngine::nodeToVariant(const void *mpvNode)
+{
+    const auto *node = static_cast<const mpv_node *>(mpvNode);
+    if (!node)
+        return QVariant();
+    switch (node->format) {
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(node->u.string ? node->u.string : "");
+    case MPV_FORMAT_FLAG:
+        return node->u.flag != 0;
+    case MPV_FORMAT_INT64:
+        return QVariant::fromValue<qlonglong>(node->u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return node->u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        if (node->u.list)
+            for (int i = 0; i < node->u.list->num; ++i)
+                list.append(nodeToVariant(&node->u.list->values[i]));
+        return list;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        if (node->u.list)
+            for (int i = 0; i < node->u.list->num; ++i)
+                map.insert(QString::fromUtf8(node->u.list->keys[i] ? node->u.list->keys[i] : ""),
+                           nodeToVariant(&node->u.list->values[i]));
+        return map;
+    }
+    default:
+        return QVariant();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 #include <initializer_list>
 #include <memory>
@@ -54,6 +55,8 @@ public:
     // Sets a key-value option as a whole map, so no value needs escaping.
     void setStringMap(const char *name, const QMap<QString, QString> &values);
     mpv_event *nextEvent();
+    // An engine node (a property's value) as Qt values: maps, lists, texts, numbers, flags.
+    static QVariant nodeToVariant(const void *mpvNode);
     static QString errorText(int code);
 
 private:

@@ -142,6 +142,7 @@ void MpvVideoWindow::attachRenderContext()
         return;
     engine->setRenderUpdateCallback(&MpvVideoWindow::onRenderUpdate, this);
     m_renderAttached = true;
+    applySubtitleClearance();
     m_playback->setVideoOutputReady(true);
 }
 

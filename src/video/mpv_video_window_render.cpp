@@ -112,6 +112,12 @@ void MpvVideoWindow::initializeGL()
         QOpenGLFunctions_3_3_Core *gl = this;
         m_renderer = std::make_unique<StereoRenderer>(gl);
         m_renderer->initialize();
+        // From a subtitle reader's thread; the window outlives its readers (they are joined
+        // when the renderer goes).
+        m_renderer->subtitles().setNewsCallback([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { m_presents->requestPresent(); }, Qt::QueuedConnection);
+        });
         attachRenderContext();
     }
     setOpacity(1.0);
@@ -128,7 +134,10 @@ void MpvVideoWindow::initializeGL()
 
 void MpvVideoWindow::resizeGL(int, int)
 {
-    // The frame buffer follows the window size in paintGL.
+    // The frame buffer follows the window size in paintGL; the subtitle margin is relative to
+    // the height.
+    if (m_subtitleClearance > 0)
+        applySubtitleClearance();
 }
 
 void MpvVideoWindow::paintGL()
@@ -148,7 +157,14 @@ void MpvVideoWindow::paintGL()
     const StereoView view = stereoViewFor(m_stereoMode, m_fileLayout);
     const QRect eyeRect =
         eyeRectFor(view.packing, view.squeeze, m_picture.frameDisplaySize(), pixels);
-    m_renderer->setSubtitleText(m_picture.subtitleText());
+    if (isStereoMode(m_stereoMode)) {
+        // Only the 3D modes read the track: mode 0 leaves subtitles to the engine.
+        EyeSubtitles &subtitles = m_renderer->subtitles();
+        subtitles.setTrack(m_picture.subtitleTrack());
+        subtitles.setFallbackText(m_picture.subtitleText());
+        subtitles.setTime(m_picture.subtitleTimeMs());
+        subtitles.setVisible(m_picture.subtitlesWanted());
+    }
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
     // Where the picture goes to the screen as it is, the engine draws straight into the window:

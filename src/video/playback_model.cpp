@@ -77,8 +77,15 @@ void PlaybackModel::processEngineEvents()
         case MPV_EVENT_FILE_LOADED:
             handleFileLoaded();
             break;
+        case MPV_EVENT_SEEK:
+            m_seeking = true;
+            break;
         case MPV_EVENT_PLAYBACK_RESTART:
             emit playbackRestarted();
+            if (m_seeking) {
+                m_seeking = false;
+                emit seeked(position());
+            }
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *change = static_cast<const mpv_event_property *>(event->data);
@@ -238,11 +245,40 @@ bool PlaybackModel::isPlaying() const
     return paused && idle && !*paused && !*idle;
 }
 
+bool PlaybackModel::hasVideo() const
+{
+    if (!m_engine)
+        return false;
+    const QString video = m_engine->readString("vid");
+    return !video.isEmpty() && video != QLatin1String("no");
+}
+
 void PlaybackModel::setVolume(int volume)
 {
     const int level = std::clamp(volume, 0, 100);
+    const bool changed = level != m_volume;
+    m_volume = level;
+    applyVolume();
+    if (changed)
+        emit volumeChanged(level);
+}
+
+void PlaybackModel::setMuted(bool muted)
+{
+    const bool changed = muted != m_muted;
+    m_muted = muted;
+    // Until a level has been set the engine keeps its own start volume; a mute still silences.
+    if (m_volumeSent || muted)
+        applyVolume();
+    if (changed)
+        emit mutedChanged(muted);
+}
+
+void PlaybackModel::applyVolume()
+{
+    m_volumeSent = true;
     if (m_engine)
-        m_engine->setDouble("volume", 100.0 * std::sqrt(level / 100.0));
+        m_engine->setDouble("volume", m_muted ? 0.0 : 100.0 * std::sqrt(m_volume / 100.0));
 }
 
 double PlaybackModel::engineVolume() const

@@ -54,8 +54,15 @@ public:
     bool isPaused() const;
     // Neither paused nor idle.
     bool isPlaying() const;
-    // 0..100, sent to the engine on a square-root curve (25 gives 50).
+    // The loaded file has a video track selected (not sound alone).
+    bool hasVideo() const;
+    // The user's level 0..100, sent to the engine on a square-root curve (25 gives 50). The
+    // engine keeps its own start volume until the first level is set.
     void setVolume(int volume);
+    int volume() const { return m_volume; }
+    // Mute leaves the level alone, so unmuting returns to it.
+    void setMuted(bool muted);
+    bool isMuted() const { return m_muted; }
     // The engine's own volume property (0 without an engine).
     double engineVolume() const;
     // The yt-dlp the engine runs for online addresses (empty: the engine's own search), and the
@@ -84,6 +91,10 @@ signals:
     void playbackStateChanged(bool playing);
     void mediaLoadedChanged(bool loaded);
     void titleChanged(const QString &title);
+    void volumeChanged(int volume);
+    void mutedChanged(bool muted);
+    // A seek has landed (after the engine's restart), at this position in seconds.
+    void seeked(double position);
     // The engine has something new to render (a load, a stop, going idle).
     void redrawNeeded();
     // The engine's playback-restart event (after a load or a seek).
@@ -100,12 +111,17 @@ private:
     void handleFileLoaded();
     void reportMediaTitle();
     void setMediaLoaded(bool loaded);
+    void applyVolume();
 
     static void onEngineWakeup(void *self);
 
     std::unique_ptr<MpvEngine> m_engine;
     bool m_outputReady = false;
     bool m_mediaLoaded = false;
+    int m_volume = 50;
+    bool m_muted = false;
+    bool m_volumeSent = false;
+    bool m_seeking = false;
     quint64 m_loadCount = 0;
     QString m_streamQuality = QStringLiteral("720");
     QString m_lastInput;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 bool StereoPicture::follow(int stereoMode, MpvEngine *engine)
@@ -60,6 +61,23 @@ bool StereoPicture::takeProperty(const mpv_event_property &change, MpvEngine *en
         m_subtitleText = next;
         return true;
     }
+    if (name == "track-list" && change.format == MPV_FORMAT_NODE && change.data) {
+        const QVariantList list = MpvEngine::nodeToVariant(change.data).toList();
+        const QString path = engine ? engine->readString("path") : QString();
+        const SubtitleTrack track = selectedSubtitleTrack(list, path);
+        if (track == m_subtitleTrack)
+            return false;
+        m_subtitleTrack = track;
+        return m_stereo;
+    }
+    if (name == "time-pos" || name == "sub-delay") {
+        const double value = change.format == MPV_FORMAT_DOUBLE && change.data
+                                 ? *static_cast<double *>(change.data)
+                                 : 0.0;
+        (name == "time-pos" ? m_position : m_subtitleDelay) = value;
+        // A new frame presents anyway; a paused picture with a new delay must show it.
+        return m_stereo && name == "sub-delay";
+    }
     if (name == "sub-visibility" && change.format == MPV_FORMAT_FLAG && change.data) {
         const bool visible = *static_cast<int *>(change.data) != 0;
         if (!m_stereo) {
@@ -73,4 +91,9 @@ bool StereoPicture::takeProperty(const mpv_event_property &change, MpvEngine *en
         return m_stereo;
     }
     return false;
+}
+
+qint64 StereoPicture::subtitleTimeMs() const
+{
+    return qint64(std::llround((m_position - m_subtitleDelay) * 1000.0));
 }

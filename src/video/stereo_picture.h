@@ -1,5 +1,7 @@
 #pragma once
 
+#include "subtitle_track.h"
+
 #include <QSize>
 #include <QString>
 
@@ -27,6 +29,12 @@ public:
     QSize frameDisplaySize() const { return m_frameDisplaySize; }
     // The subtitle line the engine would show now, when subtitles are wanted.
     QString subtitleText() const { return m_subtitlesWanted ? m_subtitleText : QString(); }
+    // Whether the user wants subtitles shown at all.
+    bool subtitlesWanted() const { return m_subtitlesWanted; }
+    // The engine's selected subtitle track, and the time its events are shown at (the
+    // playback position less the subtitle delay), in milliseconds.
+    SubtitleTrack subtitleTrack() const { return m_subtitleTrack; }
+    qint64 subtitleTimeMs() const;
 
 private:
     void apply(MpvEngine *engine);
@@ -37,4 +45,7 @@ private:
     bool m_subtitlesWanted = true;
     QSize m_frameDisplaySize;
     QString m_subtitleText;
+    SubtitleTrack m_subtitleTrack;
+    double m_position = 0.0;
+    double m_subtitleDelay = 0.0;
 };

@@ -212,9 +212,8 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     const bool oneEye = pass.view.output == StereoOutput::OneEyePerRefresh;
     const bool anaglyph = pass.view.output == StereoOutput::Anaglyph;
     // Convergence moves the eye's picture sideways; the strip it leaves is black.
-    const int shift = oneEye ? int(std::lround(eyeOffsetPixels(pass.convergence, eye.width(),
-                                                               pass.leftEye)))
-                             : 0;
+    const int shift =
+        oneEye ? int(std::lround(eyeOffsetPixels(pass.convergence, eye.width(), pass.leftEye))) : 0;
     if (eye != QRect(QPoint(0, 0), pixels) || shift != 0) {
         m_gl->glViewport(0, 0, pixels.width(), pixels.height());
         m_gl->glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -245,15 +244,15 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
             float(eyeOffsetPixels(pass.convergence, eye.width(), false)) / width * right.x();
         program.setUniformValue("uvTransform",
                                 QVector4D(left.x(), left.y(), left.z() - leftShift, left.w()));
-        program.setUniformValue("rightOffset",
-                                QVector2D(right.z() - left.z() - rightShift + leftShift,
-                                          right.w() - left.w()));
+        program.setUniformValue(
+            "rightOffset",
+            QVector2D(right.z() - left.z() - rightShift + leftShift, right.w() - left.w()));
         program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
         program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
         program.setUniformValue("dubois", pass.anaglyph == AnaglyphStyle::Dubois ? 1 : 0);
-        // GLSL matrices are given column by column; the tables are row by row.
-        program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft).transposed());
-        program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight).transposed());
+        // QMatrix3x3 takes the tables row by row and hands GLSL its columns.
+        program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft));
+        program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight));
     }
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);

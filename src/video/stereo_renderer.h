@@ -46,7 +46,8 @@ public:
         int subtitleDepth = 0;
     };
     void present(unsigned defaultFrameBuffer, QSize pixels, QRect eye, const EyePass &pass);
-    void setSubtitleText(const QString &text) { m_subtitles.setText(text); }
+    // The subtitles drawn into the eyes of the 3D modes.
+    EyeSubtitles &subtitles() { return m_subtitles; }
     // Binds and clears the frame buffer, ready for the engine.
     void beginEngineFrame();
 

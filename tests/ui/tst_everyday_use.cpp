@@ -391,6 +391,9 @@ void TstEverydayUse::tips()
 
 void TstEverydayUse::titlesAndArrowsAreVisible()
 {
+    // The quality selector shows for online addresses only.
+    c.urlEdit->setText("https://example.com/watch?v=1");
+    QTRY_VERIFY(c.qualityBox->isVisible() && c.qualityBox->width() > 0);
     for (QGroupBox *box : {c.advanceBox, c.qualityBox, c.modeBox}) {
         QStyleOptionGroupBox option;
         option.initFrom(box);

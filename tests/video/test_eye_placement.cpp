@@ -1,3 +1,4 @@
+#include "ass_subtitles.h"
 #include "eye_subtitles.h"
 #include "generated_clip.h"
 #include "idle_hint.h"
@@ -558,21 +559,33 @@ private slots:
         QTest::newRow("long words") << QString("word ").repeated(200) << QSize(640, 360) << true;
         QTest::newRow("empty") << "" << QSize(800, 450) << false;
         QTest::newRow("eye of one pixel") << "HELLO" << QSize(1, 1) << false;
-        QTest::newRow("very flat eye") << "HELLO SUBTITLE" << QSize(1280, 10) << true;
+        QTest::newRow("braces stay text") << "{\\c&H0000FF&}HELLO" << QSize(800, 450) << true;
     }
     void subtitleLayout()
     {
         QFETCH(QString, text);
         QFETCH(QSize, eye);
         QFETCH(bool, drawn);
-        const QImage image = EyeSubtitles::layOut(text, eye);
-        QCOMPARE(!image.isNull(), drawn);
+        // The engine's plain line (a stream's subtitles) in the engine's own look.
+        AssSubtitles subtitles;
+        subtitles.setFallbackText(text);
+        bool changed = false;
+        const AssSubtitles::Picture picture = subtitles.render(eye, 0, &changed);
+        QCOMPARE(!picture.image.isNull(), drawn);
         if (!drawn)
             return;
-        // Never wider than the eye; not taller than its lower part, save the smallest font.
-        QVERIFY2(image.width() <= eye.width(), qPrintable(QString::number(image.width())));
-        QVERIFY2(image.height() <= std::max(eye.height() * 2 / 5 + 8, 24),
-                 qPrintable(QString::number(image.height())));
+        QVERIFY(changed);
+        // Never outside the eye, and in its lower part.
+        const QRect box(picture.at, picture.image.size());
+        QVERIFY2(QRect(QPoint(0, 0), eye).contains(box), qPrintable(QString("%1,%2 %3x%4")
+                                                                        .arg(box.x())
+                                                                        .arg(box.y())
+                                                                        .arg(box.width())
+                                                                        .arg(box.height())));
+        QVERIFY(box.bottom() > eye.height() / 2);
+        // The same time again draws nothing new.
+        subtitles.render(eye, 0, &changed);
+        QVERIFY(!changed);
     }
 
     void cleanupTestCase()

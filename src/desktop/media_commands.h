@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the desktop's media controls (MPRIS on Linux, the keyboard's media keys on Windows) may
+// ask of the player. The control window fills these from the same actions its keys run, so a
+// media key, a desktop applet and a key press do the same thing. Unset hooks do nothing.
+struct MediaCommands {
+    std::function<void()> playPause;
+    std::function<void()> play;
+    std::function<void()> pause;
+    std::function<void()> stop;
+    std::function<void()> next;
+    std::function<void()> previous;
+    std::function<bool()> canGoNext;
+    std::function<bool()> canGoPrevious;
+    // An address another program of the user's session asks to open.
+    std::function<void(const QString &)> openUri;
+    std::function<void()> raise;
+    std::function<void()> quit;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+// The playback choices kept in the per-user settings store beside the player's others: the
+// volume level and mute, and whether the end of a file moves on to the folder's next one.
+// Every access opens a short-lived store, as for the other settings.
+namespace PlaybackSettings {
+
+// "player/volume": 0..100; none when absent or not a number (the engine's own start volume).
+std::optional<int> volume();
+void setVolume(int level);
+
+// "player/muted": true or false; default false.
+bool muted();
+void setMuted(bool muted);
+
+// "player/playNextInFolder": true or false; default false.
+bool playNextInFolder();
+void setPlayNextInFolder(bool enabled);
+
+} // namespace PlaybackSettings
