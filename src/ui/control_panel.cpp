@@ -129,6 +129,8 @@ void buildModeBox(ControlPanel &ui)
     ui.layoutLabel->setObjectName(QStringLiteral("layoutLabel"));
     ui.layoutLabel->setMinimumWidth(44);
     ui.layoutLabel->setAlignment(Qt::AlignCenter);
+    // Its own height, centred beside the selector: a taller label would reach into the title.
+    ui.layoutLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui.modeBox = groupBox(ui.root, QStringLiteral("3D MODE"), QSizePolicy::Maximum, 8);
     addAll(groupLayout(ui.modeBox, 6), {ui.cb3dMode, ui.layoutLabel, ui.cbAnaglyph});
 }

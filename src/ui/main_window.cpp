@@ -91,6 +91,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     menuHooks.showShortcuts = [this] {
         QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
     };
+    addPresentMenuHooks(menuHooks);
     playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
@@ -182,6 +183,7 @@ void MainWindow::restoreChoices()
     }
     if (videoWindow) {
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
+        showAnaglyphChoiceForMode();
         playback->setStreamQuality(ui.cbVideoQuality->currentData().toString());
         // The level and mute of the last run; without a stored level nothing is sent.
         volume->restore();
@@ -233,8 +235,12 @@ void MainWindow::onDonglePluggedChanged(bool plugged)
     if (!ui.cb3dMode)
         return;
     // Selected with signals on, so the usual 3D-mode change applies, stores and announces it.
-    const int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode),
-                                                     ui.cb3dMode->currentIndex(), plugged);
+    int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode), ui.cb3dMode->currentIndex(),
+                                               plugged);
+    // The glasses come on in the packing of the file that is open.
+    if (index >= 0 && videoWindow && ui.cb3dMode->itemData(index) == QStringLiteral("sbs") &&
+        videoWindow->stereoLayout().packing == StereoPacking::TopBottom)
+        index = ui.cb3dMode->findData(QStringLiteral("tb"));
     if (index >= 0) {
         modeMovesByItself = true;
         ui.cb3dMode->setCurrentIndex(index);
@@ -246,6 +252,7 @@ void MainWindow::applyStereoMode(const QString &code, bool announce)
 {
     if (videoWindow)
         videoWindow->set3DMode(stereoModeNumber(code));
+    showAnaglyphChoiceForMode();
     PlayerSettings::setStereoMode(stereoModeStoredCode(code));
     if (announce && videoWindow)
         videoWindow->show3DModeMessage(stereoModeMessage(code));

@@ -3,6 +3,7 @@
 #include "control_panel.h"
 #include "key_routing.h"
 #include "media_address.h"
+#include "playback_menu.h"
 #include "player_status.h"
 
 #include <QJsonArray>
@@ -83,6 +84,7 @@ private:
     // (main_window_stereo.cpp).
     void setUpFileStereo();
     void showModeWithoutStoring(const QString &code);
+    void showAnaglyphChoiceForMode();
     void onAnaglyphChanged(int index);
     void onQualityChanged(int index);
     void reloadStreamForQuality();
@@ -109,6 +111,7 @@ private:
     // The context menu of both windows: statistics and the display self-check
     // (main_window_menu.cpp).
     void setUpContextMenu();
+    void addPresentMenuHooks(PlaybackMenu::Hooks &hooks);
     void showContextMenu(const QPoint &globalPos);
 
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).

@@ -18,6 +18,11 @@ class PlaybackMenu : public QObject {
 public:
     struct Hooks {
         std::function<void()> showShortcuts;
+        // The statistics of the presents (key I) and the display self-check; entries without
+        // a hook are left out.
+        std::function<bool()> statisticsVisible;
+        std::function<void()> toggleStatistics;
+        std::function<void()> showDisplayCheck;
     };
 
     PlaybackMenu(QPushButton *button, PlaybackModel *playback, Hooks hooks);
@@ -27,6 +32,8 @@ public:
     void rebuild();
 
 private:
+    void addPresentEntries();
+
     QPointer<QPushButton> m_button;
     QPointer<PlaybackModel> m_playback;
     Hooks m_hooks;
