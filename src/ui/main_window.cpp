@@ -61,8 +61,10 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     installEventFilter(this);
-    if (videoWindow)
+    if (videoWindow) {
         videoWindow->installEventFilter(this);
+        videoWatched = videoWindow.data();
+    }
 
     ui = buildControlPanel(this);
     addControlToolTips(ui);

@@ -146,6 +146,9 @@ private:
     ControlPanel ui;
     QPoint dragOffset;
     QPointer<MpvVideoWindow> videoWindow;
+    // The same window as the object the event filter watches: its events arrive until it is
+    // gone, also from its destructor, when it is no MpvVideoWindow any more (no downcast then).
+    QPointer<QObject> videoWatched;
     // What plays: the video window's model, read and driven here.
     QPointer<PlaybackModel> playback;
     QTimer *progressTimer = nullptr;

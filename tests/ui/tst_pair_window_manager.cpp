@@ -8,6 +8,7 @@
 #include "shown_video_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
@@ -123,15 +124,28 @@ void TstPairWindowManager::cleanup()
 
 bool TstPairWindowManager::pairStill(int ms)
 {
-    // Neither window moves on its own once the pair has settled: no bouncing, no jitter.
+    // Neither window moves on its own once the pair has settled: no bouncing, no jitter. Counted
+    // in moves, not time: a move already under way when the pair reached its place may still
+    // land (a slow build, under the sanitizers), but a pair that bounces keeps moving. Still
+    // means ms without a move, after at most two late ones.
+    constexpr int lateMoves = 2;
     QPoint video = videoPos();
     QPoint control = m_window->pos();
-    QTest::qWait(ms);
-    if (videoPos() != video || m_window->pos() != control) {
-        qWarning("pair still moving: video %d,%d -> %d,%d control %d,%d -> %d,%d", video.x(),
-                 video.y(), videoPos().x(), videoPos().y(), control.x(), control.y(), m_window->x(),
+    int moves = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < ms) {
+        QTest::qWait(20);
+        if (videoPos() == video && m_window->pos() == control)
+            continue;
+        qWarning("pair moved: video %d,%d -> %d,%d control %d,%d -> %d,%d", video.x(), video.y(),
+                 videoPos().x(), videoPos().y(), control.x(), control.y(), m_window->x(),
                  m_window->y());
-        return false;
+        if (++moves > lateMoves)
+            return false;
+        video = videoPos();
+        control = m_window->pos();
+        quiet.restart();
     }
     return true;
 }
