@@ -4,7 +4,8 @@
 # (a failure there fails every test after it), the second installs it silently into a fresh
 # prefix, and each check after that runs in a fresh copy of the installed prefix
 # (tests/windows/wine_app.py says what each one checks).
-if(WIN32)
+# A sanitizer build's player is the Linux one: the Windows player is not built again there.
+if(WIN32 OR TANDEMVUE_SANITIZERS)
   return()
 endif()
 
