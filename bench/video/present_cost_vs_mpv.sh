@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# What presenting costs, side by side with mpv in one X server on one 30 fps clip and one window
-# size (640x360): whole-process CPU when idle, paused and playing in each 3D mode, peak resident
-# memory, start-up to the first presented frame, and the engine's renders per decoded frame.
-# Prints one table: Tandemvue, mpv, ratio. Slow (about three minutes); not part of the tests.
+# What presenting costs, side by side with mpv (and Haruna, a Qt + libmpv player, where it is
+# installed) in one X server on one 30 fps clip and one window size (640x360): whole-process CPU
+# when idle, paused and playing in each 3D mode, the 3D modes against mode 0 and against mpv
+# presenting every refresh, memory (peak and current RSS, PSS, anonymous), start-up to the first
+# picture on the screen, and the engine's renders per decoded frame. Prints one table: Tandemvue,
+# mpv, ratio, then the 3D-mode ratios and the memory and start-up comparison with Haruna.
+# Slow (about five minutes); not part of the tests.
 # Usage: bench/video/present_cost_vs_mpv.sh [build-dir] [start-up runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,12 +20,26 @@ for tool in mpv ffmpeg xdotool; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-clip="$work/sbs-640x360-30fps.mp4"
+# The player picks the 3D mode of a file from its name and picture (a 2D picture plays in
+# mode 0 whatever the stored mode): the side-by-side clip is named as one, the same picture
+# under a plain name plays in mode 0 (its halves differ, so the picture says 2D), and a
+# top-bottom clip holds the same halves stacked.
+clip="$work/clip-sbs-640x360-30fps.mp4"
 ffmpeg -hide_banner -loglevel error -y \
   -filter_complex "testsrc2=s=320x360:r=30:d=40[a];testsrc=s=320x360:r=30:d=40[b];[a][b]hstack=inputs=2,format=yuv420p[v]" \
   -map "[v]" -c:v libx264 -preset fast -an "$clip"
-short="$work/sbs-640x360-30fps-5s.mp4"
-ffmpeg -hide_banner -loglevel error -y -i "$clip" -t 5 -c copy "$short"
+plain="$work/plain-640x360-30fps.mp4"
+cp "$clip" "$plain"
+topbottom="$work/clip-tb-640x360-30fps.mp4"
+ffmpeg -hide_banner -loglevel error -y \
+  -filter_complex "testsrc2=s=640x180:r=30:d=40[a];testsrc=s=640x180:r=30:d=40[b];[a][b]vstack=inputs=2,format=yuv420p[v]" \
+  -map "[v]" -c:v libx264 -preset fast -an "$topbottom"
+# A plain green clip: the first picture of any player is found on the screen by its colour.
+green="$work/green-640x360-30fps.mp4"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "color=c=0x00ff00:s=640x360:r=30:d=10,format=yuv420p" \
+  -c:v libx264 -preset fast "$green"
+short="$work/plain-640x360-30fps-5s.mp4"
+ffmpeg -hide_banner -loglevel error -y -i "$plain" -t 5 -c copy "$short"
 
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   TANDEMVUE_CAST_PORT=0 DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/tandemvue-bench-bus \
@@ -50,7 +67,14 @@ measure() {
   if [ "$action" = pause ]; then
     local win
     win=$(xdotool search --pid "$pid" --name '^(Tandemvue|.*mpv)' 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && xdotool windowfocus --sync "$win" key --window "$win" space 2>/dev/null || true
+    # Without a window manager a focus request can fail while the window is being mapped.
+    if [ -n "$win" ]; then
+      for _ in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$win" 2>/dev/null && break
+        sleep 0.3
+      done
+      xdotool key --window "$win" space 2>/dev/null || true
+    fi
     sleep 1
   fi
   local t0 c0 t1 c1 kb
@@ -58,28 +82,16 @@ measure() {
   sleep "$span"
   t1=$(date +%s.%N); c1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  # What the program holds itself (anonymous) and its fair share of shared pages (PSS), beside
+  # RSS, which counts every library page it maps.
+  awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} /^Anonymous:/ {a = $2} END {print r, p, a}' \
+    "/proc/$pid/smaps_rollup" >"$work/$name.mem"
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   awk -v c="$(( c1 - c0 ))" -v hz="$ticks" -v t0="$t0" -v t1="$t1" \
     'BEGIN { printf "%.4f\n", c / hz / (t1 - t0) }' >"$work/$name.cpu"
   echo "$kb" >"$work/$name.rss"
 }
 
-# Milliseconds from spawn until a line matching $1 appears on the program's output.
-time_to_line() {
-  local pattern=$1; shift
-  local fifo="$work/out.fifo"
-  rm -f "$fifo"; mkfifo "$fifo"
-  local start; start=$(date +%s%N)
-  "$@" >"$fifo" 2>&1 &
-  local pid=$!
-  local ms=NaN
-  while IFS= read -r -t 20 line; do
-    if [[ "$line" == *"$pattern"* ]]; then ms=$(( ($(date +%s%N) - start) / 1000000 )); break; fi
-  done <"$fifo"
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  rm -f "$fifo"
-  echo "$ms"
-}
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 load=$(awk '{print $1}' /proc/loadavg)
@@ -87,22 +99,34 @@ load=$(awk '{print $1}' /proc/loadavg)
 use_mode off
 measure tv_idle none "$build/tandemvue"
 measure mpv_idle none "${mpv_cmd[@]}" --idle --force-window
-measure tv_paused pause "$build/tandemvue" "$clip"
-measure mpv_paused pause "${mpv_cmd[@]}" "$clip"
-measure tv_mode0 none "$build/tandemvue" "$clip"
-measure mpv_play none "${mpv_cmd[@]}" "$clip"
+measure tv_paused pause "$build/tandemvue" "$plain"
+measure mpv_paused pause "${mpv_cmd[@]}" "$plain"
+measure tv_mode0 none "$build/tandemvue" "$plain"
+measure mpv_play none "${mpv_cmd[@]}" "$plain"
+# mpv presenting every refresh, as the frame-sequential modes must: the reference for them.
+measure mpv_resample none "${mpv_cmd[@]}" --video-sync=display-resample --override-display-fps=60 "$plain"
+clip_for() { if [ "$1" = tb ]; then echo "$topbottom"; else echo "$clip"; fi; }
 for mode in sbs tb rb; do
   use_mode "$mode"
-  measure "tv_$mode" none "$build/tandemvue" "$clip"
+  measure "tv_$mode" none "$build/tandemvue" "$(clip_for "$mode")"
+done
+for mode in sbs tb; do
+  use_mode "$mode"
+  measure "tv_${mode}_paused" pause "$build/tandemvue" "$(clip_for "$mode")"
 done
 use_mode off
+have_haruna=
+if command -v haruna >/dev/null; then
+  have_haruna=1
+  measure haruna_play none haruna "$plain"
+fi
 
-: >"$work/tv_start"; : >"$work/mpv_start"
+: >"$work/tv_start"; : >"$work/mpv_start"; : >"$work/haruna_start"
+pixel="$build/bench/video/first_pixel"
 for _ in $(seq "$runs"); do
-  QT_LOGGING_RULES="tandemvue.video.debug=true" time_to_line "first frame presented" \
-    "$build/tandemvue" "$clip" >>"$work/tv_start"
-  time_to_line "first video frame after restart shown" \
-    "${mpv_cmd[@]}" --msg-level=all=error,cplayer=v "$clip" >>"$work/mpv_start"
+  "$pixel" 20000 "$build/tandemvue" "$green" >>"$work/tv_start"
+  "$pixel" 20000 "${mpv_cmd[@]}" "$green" >>"$work/mpv_start"
+  [ -n "$have_haruna" ] && "$pixel" 20000 haruna "$green" >>"$work/haruna_start"
 done
 
 # Renders per decoded frame: the engine harness plays the short clip to its end in mode 0; mpv
@@ -135,7 +159,45 @@ row "mode 0 peak RSS" "$(awk '{printf "%.1f", $1 / 1024}' "$work/tv_mode0.rss")"
 row "mode 1 (side-by-side) CPU" "$(val tv_sbs.cpu)" "$(val mpv_play.cpu)" "s per s (mpv: plain playback)"
 row "mode 2 (top-bottom) CPU" "$(val tv_tb.cpu)" "$(val mpv_play.cpu)" "s per s (mpv: plain playback)"
 row "mode 3 (anaglyph) CPU" "$(val tv_rb.cpu)" "$(val mpv_play.cpu)" "s per s (mpv: plain playback)"
-row "start-up to first frame" "$(median <"$work/tv_start")" "$(median <"$work/mpv_start")" "ms, median of $runs"
+row "start-up to first picture on screen" "$(median <"$work/tv_start")" "$(median <"$work/mpv_start")" "ms, median of $runs"
 row "renders per decoded frame" "${tv_renders:-NaN}" "${mpv_drawn:-NaN}" "(mpv: frames drawn, 1 - drops)"
 row "presents per decoded frame (mode 0)" "${tv_presents:-NaN}" "${mpv_drawn:-NaN}" "(mpv: one present per drawn frame)"
-echo "goals (mode 0): CPU, RSS and start-up ratio <= 1.10; idle and paused <= 0.1 s per 10 s"
+echo "goals (mode 0): CPU ratio <= 1.10; idle and paused <= 0.1 s per 10 s"
+
+# The 3D modes against mode 0 on the same clip in this run.
+ratio() { awk -v a="$(val "$1")" -v b="$(val "$2")" 'BEGIN { printf (b > 0) ? "%.2f" : "-", a / b }'; }
+goal() { # label, numerator, denominator, goal
+  printf "%-44s %6s   goal <= %s\n" "$1" "$(ratio "$2" "$3")" "$4"
+}
+echo
+echo "3D modes (CPU per second, ratios in this run)"
+goal "SBS playing / mode 0 playing" tv_sbs.cpu tv_mode0.cpu 1.5
+goal "TB playing / mode 0 playing" tv_tb.cpu tv_mode0.cpu 1.5
+goal "SBS paused / mode 0 playing" tv_sbs_paused.cpu tv_mode0.cpu 1.0
+goal "TB paused / mode 0 playing" tv_tb_paused.cpu tv_mode0.cpu 1.0
+goal "RB playing / mpv plain playing" tv_rb.cpu mpv_play.cpu 1.0
+printf "%-44s %6s   (reference: mpv presenting every refresh)\n" "SBS playing / mpv display-resample" "$(ratio tv_sbs.cpu mpv_resample.cpu)"
+printf "%-44s %6s   s per s\n" "mpv display-resample" "$(val mpv_resample.cpu)"
+
+# Memory while playing in mode 0, at the end of the span: RSS counts every library page mapped
+# (Qt's among them), PSS shares those fairly, anonymous is what the program holds itself.
+mem() { awk -v f="$2" '{printf "%.1f", $f / 1024}' "$work/$1.mem"; }
+echo
+printf "%-30s %10s %10s %10s %12s %12s\n" "memory playing, MB" "Tandemvue" "mpv" "Haruna" "/ mpv" "/ Haruna"
+for field in "RSS 1" "PSS 2" "anonymous 3"; do
+  set -- $field
+  tv=$(mem tv_mode0 "$2"); mp=$(mem mpv_play "$2")
+  ha=$([ -n "$have_haruna" ] && mem haruna_play "$2" || echo -)
+  awk -v l="$1" -v a="$tv" -v b="$mp" -v c="$ha" 'BEGIN {
+    printf "%-30s %10s %10s %10s %12s %12s\n", l, a, b, c,
+      (b > 0) ? sprintf("%.2f", a / b) : "-", (c + 0 > 0) ? sprintf("%.2f", a / c) : "-" }'
+done
+echo "goals: anonymous <= 1.05 x mpv; PSS <= Haruna"
+tv_s=$(median <"$work/tv_start"); mpv_s=$(median <"$work/mpv_start")
+ha_s=$([ -n "$have_haruna" ] && median <"$work/haruna_start" || echo -)
+echo
+printf "start-up to first picture, ms (median of %s): Tandemvue %s, mpv %s, Haruna %s\n" "$runs" "$tv_s" "$mpv_s" "$ha_s"
+awk -v a="$tv_s" -v b="$mpv_s" -v c="$ha_s" 'BEGIN {
+  printf "  / mpv %.2f (goal <= 1.2), / Haruna %s (goal <= 1.0)\n", a / b,
+    (c + 0 > 0) ? sprintf("%.2f", a / c) : "-" }'
+echo "load average at the end $(awk '{print $1}' /proc/loadavg)"

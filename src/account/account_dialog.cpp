@@ -1,6 +1,7 @@
 #include "account_dialog.h"
 
 #include "google_auth.h"
+#include "screen_fit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +41,7 @@ QPushButton#secondaryAccountButton { color: #DDEAF2; background: #102D40; border
 QPushButton#secondaryAccountButton:hover { background: #173B52; border-color: #5C879F; }
 QPushButton#googleSignInButton { background: transparent; border: none; padding: 0; margin: 0; }
 QPushButton#googleSignInButton:hover, QPushButton#googleSignInButton:pressed { background: transparent; border: none; }
+QLabel#signInNotice { color: #F4D35E; font-size: 12px; }
 QLabel#offlineNotice { color: #F4D35E; background: #2B281A; border: 1px solid #65552A; border-radius: 6px; padding: 8px 10px; font-size: 11px; }
 )CSS";
 
@@ -156,6 +158,15 @@ QPushButton *makeGoogleSignInButton(QWidget *parent)
 void connectSignIn(QPushButton *button, QDialog *dialog, QPointer<GoogleAuth> auth)
 {
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, auth] {
+        if (auth && !auth->signInConfigured()) {
+            // Nothing to open: the dialog stays and says why, in the user's words.
+            if (auto *notice = dialog->findChild<QLabel *>(QStringLiteral("signInNotice"))) {
+                notice->setText(QStringLiteral("This build of Tandemvue has no sign-in "
+                                               "configured, so you cannot sign in with it."));
+                notice->show();
+            }
+            return;
+        }
         dialog->accept();
         if (auth)
             auth->login();
@@ -268,6 +279,11 @@ AccountDialog::AccountDialog(QWidget *parent, GoogleAuth *auth, const QJsonObjec
     if (!signedIn)
         card.layout->addStretch(1);
 
+    QLabel *signInNotice = plainLabel(QString(), "signInNotice", root);
+    signInNotice->setWordWrap(true);
+    signInNotice->hide();
+    rootLayout->addWidget(signInNotice);
+
     if (stale)
         rootLayout->addWidget(
             plainLabel(QStringLiteral("Offline mode: showing the last saved account information."),
@@ -284,5 +300,7 @@ AccountDialog::AccountDialog(QWidget *parent, GoogleAuth *auth, const QJsonObjec
 
     ensurePolished();
     adjustSize();
+    // Never beyond the screen, at any scale.
+    fitDialogToScreen(this, QSize(860, 520));
     placeOnScreen(this, parent);
 }

@@ -29,6 +29,8 @@ public:
 
     void login();
     bool isAuthenticated() const { return !accessToken.isEmpty(); }
+    // Whether this build has a client identifier, without which there is no sign-in.
+    bool signInConfigured() const { return !config.clientId.isEmpty(); }
     void loadProfile();
     void logout();
 

@@ -1,7 +1,6 @@
 #include "startup_controller.h"
 
 #include "deep_link.h"
-#include "width_match.h"
 
 #include "main_window.h"
 #include "mpv_video_window.h"
@@ -55,10 +54,6 @@ void StartupController::createControlWindow()
     m_control->resize(m_initialWidth, m_control->sizeHint().height());
     m_control->move(m_video->x(), m_video->y() + m_video->height() + kGap);
     m_control->show();
-    connect(m_video, &QWindow::screenChanged, m_control, [this] { queueWidthMatch(); });
-    if (QWindow *native = m_control->windowHandle())
-        connect(native, &QWindow::screenChanged, m_control, [this] { queueWidthMatch(); });
-    queueWidthMatch();
     connect(m_control, &QObject::destroyed, qApp, &QCoreApplication::quit);
     if (!m_startupMedia.isEmpty()) {
         auto once = std::make_shared<QMetaObject::Connection>();
@@ -106,20 +101,6 @@ void StartupController::raiseBothWindows()
     m_video->raise();
     m_control->raise();
     m_control->activateWindow();
-}
-
-void StartupController::queueWidthMatch()
-{
-    QTimer::singleShot(0, m_control, [this] { matchWidths(); });
-}
-
-void StartupController::matchWidths()
-{
-    if (!m_control)
-        return;
-    const QSize size = matchedVideoSize(m_control->width(), m_video->size());
-    if (size.isValid())
-        m_video->resize(size);
 }
 
 void StartupController::openMedia(const QString &text, bool handedOff)

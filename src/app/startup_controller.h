@@ -29,8 +29,6 @@ private:
     void placeVideoWindow();
     void createControlWindow();
     void raiseBothWindows();
-    void queueWidthMatch();
-    void matchWidths();
     // Every text from the command line or another start goes through the outside-address
     // rule: a corvalis: link as a deep link, anything else as a local start's argument.
     void openMedia(const QString &text, bool handedOff);

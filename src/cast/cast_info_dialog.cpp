@@ -1,6 +1,7 @@
 #include "cast_info_dialog.h"
 
 #include "cast_info_rules.h"
+#include "screen_fit.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -12,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSequentialAnimationGroup>
 #include <QVBoxLayout>
 
@@ -74,10 +76,13 @@ CastInfoDialog::CastInfoDialog(QWidget *parent) : QDialog(parent)
     rootLayout->setSpacing(4);
     rootLayout->addWidget(buildHeader());
 
-    m_content = new QVBoxLayout;
+    // The pictures keep their natural size: on a short (or highly scaled) screen the column
+    // scrolls rather than squeezing them over one another.
+    auto *body = new QWidget;
+    m_content = new QVBoxLayout(body);
     m_content->setContentsMargins(0, 5, 0, 0);
     m_content->setSpacing(0);
-    rootLayout->addLayout(m_content, 1);
+    rootLayout->addWidget(scrollableBody(body, root), 1);
 
     QList<QGraphicsOpacityEffect *> chevronEffects;
     buildContent(chevronEffects);
@@ -89,6 +94,8 @@ CastInfoDialog::CastInfoDialog(QWidget *parent) : QDialog(parent)
     setMinimumSize(geometry.minimum);
     resize(geometry.frame.size());
     move(geometry.frame.topLeft());
+    // The frame never beyond the screen, whatever the column needs.
+    setMaximumSize(availableArea().size());
 }
 
 QWidget *CastInfoDialog::buildHeader()

@@ -1,12 +1,13 @@
 #include "node_js_required_dialog.h"
 
-#include "dialog_placement.h"
 #include "framed_dialog.h"
+#include "screen_fit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,7 +55,7 @@ NodeJsRequiredDialog::NodeJsRequiredDialog(QWidget *parent) : QDialog(parent)
     body->setOpenExternalLinks(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                   Qt::LinksAccessibleByKeyboard);
-    layout->addWidget(body, 1);
+    layout->addWidget(scrollableBody(body, root), 1);
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 6, 0, 0);
@@ -67,5 +68,5 @@ NodeJsRequiredDialog::NodeJsRequiredDialog(QWidget *parent) : QDialog(parent)
     buttonRow->addWidget(ok);
     layout->addLayout(buttonRow);
 
-    placeDialogOnParentScreen(this);
+    fitDialogToScreen(this);
 }

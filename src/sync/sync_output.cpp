@@ -49,6 +49,8 @@ SyncOutput::SyncOutput(QWindow *window, WindowHooks hooks, Platform platform)
     m_transport = new DongleTransport(window, m_backend.get(), std::move(transportHooks), this);
     connect(m_transport, &DongleTransport::donglePluggedChanged, this,
             &SyncOutput::donglePluggedChanged);
+    connect(this, &SyncOutput::noticesPending, this, &SyncOutput::drainNotices,
+            Qt::QueuedConnection);
 }
 
 SyncOutput::~SyncOutput()
@@ -150,15 +152,31 @@ void SyncOutput::initializeDongle()
     if (m_backend && !m_notificationsRegistered) {
         const std::uintptr_t nativeWindow =
             m_window && m_window->handle() ? static_cast<std::uintptr_t>(m_window->winId()) : 0;
-        // Platform threads hand notices over here; QPointer-free because the backend stops
-        // calling before this object goes away (closeDongle in the destructor).
+        // Platform threads hand notices over here: the notice goes through the queue under its
+        // lock, and only an empty signal crosses to the GUI thread (through a connection made
+        // there), so nothing else is shared between the threads. No guard for this object: the
+        // backend stops calling before it goes away (closeDongle in the destructor).
         m_notificationsRegistered =
             m_backend->registerNotifications(nativeWindow, [this](const DeviceNotice &notice) {
-                QMetaObject::invokeMethod(
-                    this, [this, notice] { deliverNotice(notice); }, Qt::QueuedConnection);
+                {
+                    const std::lock_guard<std::mutex> lock(m_noticeMutex);
+                    m_pendingNotices.push_back(notice);
+                }
+                emit noticesPending();
             });
     }
     QTimer::singleShot(0, this, [this] { scanForDongle(); });
+}
+
+void SyncOutput::drainNotices()
+{
+    std::vector<DeviceNotice> notices;
+    {
+        const std::lock_guard<std::mutex> lock(m_noticeMutex);
+        notices.swap(m_pendingNotices);
+    }
+    for (const DeviceNotice &notice : notices)
+        deliverNotice(notice);
 }
 
 void SyncOutput::deliverNotice(const DeviceNotice &notice)

@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class DongleTransport;
 class QWindow;
@@ -78,8 +80,11 @@ public:
 
 signals:
     void donglePluggedChanged(bool plugged);
+    // Internal: a platform thread queued device notices (delivered on the GUI thread).
+    void noticesPending();
 
 private:
+    void drainNotices();
     void deliverNotice(const DeviceNotice &notice);
 
     QPointer<QWindow> m_window;
@@ -90,4 +95,8 @@ private:
     std::unique_ptr<VblankMonitor> m_monitor;
     DongleTransport *m_transport = nullptr;
     bool m_notificationsRegistered = false;
+    // Notices from the backend's thread wait here; the lock is the only thing that thread and
+    // the GUI thread share.
+    std::mutex m_noticeMutex;
+    std::vector<DeviceNotice> m_pendingNotices;
 };

@@ -100,12 +100,19 @@ void buildStatusLine(ControlPanel &ui)
 {
     ui.busySpinner = new PngSpinner(QStringLiteral(":/icons/spinner.png"), ui.root);
     ui.busySpinner->stop();
+    // Its room stays when it hides, so the window's least width does not change with it.
+    QSizePolicy spinnerPolicy = ui.busySpinner->sizePolicy();
+    spinnerPolicy.setRetainSizeWhenHidden(true);
+    ui.busySpinner->setSizePolicy(spinnerPolicy);
     ui.statusLabel = new QLabel(QStringLiteral("DROP FILES HERE"), ui.root);
     ui.statusLabel->setObjectName(QStringLiteral("statusLabel"));
     ui.statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.statusLabel->setWordWrap(false);
     ui.statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ui.statusLabel->setMinimumWidth(0);
+    // An explicit least width stands in for the text's own: a long text never widens the window
+    // (setStatusText elides it, the tooltip has it whole), and a narrow one still shows a few
+    // words.
+    ui.statusLabel->setMinimumWidth(kStatusLeastWidth);
     ui.statusLabel->setMinimumHeight(30);
     ui.statusLabel->setStyleSheet(statusLabelStyleSheet());
 }
@@ -122,6 +129,8 @@ void buildModeBox(ControlPanel &ui)
     ui.layoutLabel->setObjectName(QStringLiteral("layoutLabel"));
     ui.layoutLabel->setMinimumWidth(44);
     ui.layoutLabel->setAlignment(Qt::AlignCenter);
+    // Its own height, centred beside the selector: a taller label would reach into the title.
+    ui.layoutLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui.modeBox = groupBox(ui.root, QStringLiteral("3D MODE"), QSizePolicy::Maximum, 8);
     addAll(groupLayout(ui.modeBox, 6), {ui.cb3dMode, ui.layoutLabel, ui.cbAnaglyph});
 }
@@ -180,6 +189,8 @@ void buildInputRow(ControlPanel &ui)
     ui.urlEdit = new QLineEdit(ui.root);
     ui.urlEdit->setObjectName(QStringLiteral("urlEdit"));
     ui.urlEdit->setPlaceholderText(QStringLiteral("Insert here video URI or file path"));
+    // However narrow the window, a path stays readable enough to edit.
+    ui.urlEdit->setMinimumWidth(140);
     ui.openFileBtn =
         iconButton(ui.root, "openFileBtn", QStringLiteral(":/icons/open_folder.svg"), 20, 34);
     ui.openFileBtn->setToolTip(QStringLiteral("Open file…"));

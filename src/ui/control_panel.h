@@ -55,6 +55,9 @@ struct ControlPanel {
     ClickableProgressSlider *volumeSlider = nullptr;
 };
 
+// The status line's least width: a few words, whatever the text.
+constexpr int kStatusLeastWidth = 110;
+
 // Builds the tree as the window's central widget with every name, text, picture, size, policy
 // and style sheet, and sets the window's own sheet. It makes no connections and reads no
 // settings: the selectors show their defaults ("OFF", "720"), the advance slider 0.

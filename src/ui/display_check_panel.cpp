@@ -88,6 +88,7 @@ DisplayCheckPanel::DisplayCheckPanel(MpvVideoWindow *video, QWidget *parent)
     m_run = new QPushButton(tr("Run check"), panel);
     m_run->setObjectName(QStringLiteral("displayCheckRunBtn"));
     m_run->setCursor(Qt::PointingHandCursor);
+    m_run->setDefault(true);
     connect(m_run, &QPushButton::clicked, this, &DisplayCheckPanel::runCheck);
     bottom->addWidget(m_run);
     layout->addLayout(bottom);

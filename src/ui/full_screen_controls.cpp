@@ -55,6 +55,7 @@ void FullScreenControls::leave()
     if (!m_active)
         return;
     m_active = false;
+    emit coveredBottomChanged();
     m_hideTimer->stop();
     if (m_video)
         m_video->unsetCursor();
@@ -65,8 +66,19 @@ void FullScreenControls::leave()
         handle->setTransientParent(nullptr);
 }
 
+int FullScreenControls::coveredBottom() const
+{
+    if (!m_active || !m_control || !m_video || !m_control->isVisible())
+        return 0;
+    const QRect covered = m_control->frameGeometry().intersected(m_video->geometry());
+    return covered.isEmpty() ? 0 : m_video->geometry().bottom() - covered.top() + 1;
+}
+
 bool FullScreenControls::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_control && (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+                                 event->type() == QEvent::Move))
+        emit coveredBottomChanged();
     // A window manager may choose a place of its own when it maps a window (openbox centres a
     // transient window over its parent): put it back, a few times at most, so that one that
     // insists cannot start a loop.

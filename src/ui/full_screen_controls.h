@@ -24,8 +24,13 @@ public:
     // pair's again.
     void leave();
     bool isActive() const { return m_active; }
+    // Pixels of the picture's bottom the shown controls cover; 0 while they are hidden.
+    int coveredBottom() const;
 
     static constexpr int kHideAfterMs = 3000;
+
+signals:
+    void coveredBottomChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "account_entry.h"
 #include "clickable_progress_slider.h"
 #include "control_choices.h"
+#include "control_hints.h"
 #include "control_input_guard.h"
 #include "dongle_notice.h"
 #include "dongle_plug_rule.h"
@@ -61,10 +62,13 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     installEventFilter(this);
-    if (videoWindow)
+    if (videoWindow) {
         videoWindow->installEventFilter(this);
+        videoWatched = videoWindow.data();
+    }
 
     ui = buildControlPanel(this);
+    addControlToolTips(ui);
     volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, playback, videoWindow, this);
     inputGuard = new ControlInputGuard(this, [this](int turn) { volume->wheel(turn); });
     inputGuard->guardControlsOf(this);
@@ -107,6 +111,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         if (videoWindow)
             videoWindow->showMessage(text);
     };
+    addPresentMenuHooks(menuHooks);
     playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
@@ -130,20 +135,25 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     // Later than the first placement made by whoever shows the pair, which this one replaces.
-    const StoredWindowPositions stored{PlayerSettings::uiPos(), PlayerSettings::videoPos()};
+    const StoredPairPlace stored = PlayerSettings::pairPlace();
+    const std::optional<QPoint> legacyVideoPos = PlayerSettings::videoPos();
     if (videoWindow) {
         pairFollower = new PairFollower(this, videoWindow);
         fullScreenControls = new FullScreenControls(this, videoWindow);
+        connect(pairFollower, &PairFollower::coveredBottomChanged, this,
+                &MainWindow::updateSubtitleClearance);
+        connect(fullScreenControls, &FullScreenControls::coveredBottomChanged, this,
+                &MainWindow::updateSubtitleClearance);
     }
-    QTimer::singleShot(10, this, [this, stored] {
-        placeWindows(this, videoWindow, stored);
+    QTimer::singleShot(10, this, [this, stored, legacyVideoPos] {
         if (pairFollower)
-            pairFollower->start();
+            pairFollower->start(stored, legacyVideoPos);
     });
 
     restoreChoices();
     setUpFileStereo();
     updatePlayPauseIcon();
+    followMediaKind(ui, playback, this);
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
     setUpOnlineStreams();
@@ -194,6 +204,7 @@ void MainWindow::restoreChoices()
     }
     if (videoWindow) {
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
+        showAnaglyphChoiceForMode();
         playback->setStreamQuality(ui.cbVideoQuality->currentData().toString());
         // The level and mute of the last run; without a stored level nothing is sent.
         volume->restore();
@@ -245,8 +256,12 @@ void MainWindow::onDonglePluggedChanged(bool plugged)
     if (!ui.cb3dMode)
         return;
     // Selected with signals on, so the usual 3D-mode change applies, stores and announces it.
-    const int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode),
-                                                     ui.cb3dMode->currentIndex(), plugged);
+    int index = stereoModeIndexAfterPlugChange(choicesOf(ui.cb3dMode), ui.cb3dMode->currentIndex(),
+                                               plugged);
+    // The glasses come on in the packing of the file that is open.
+    if (index >= 0 && videoWindow && ui.cb3dMode->itemData(index) == QStringLiteral("sbs") &&
+        videoWindow->stereoLayout().packing == StereoPacking::TopBottom)
+        index = ui.cb3dMode->findData(QStringLiteral("tb"));
     if (index >= 0) {
         modeMovesByItself = true;
         ui.cb3dMode->setCurrentIndex(index);
@@ -258,6 +273,7 @@ void MainWindow::applyStereoMode(const QString &code, bool announce)
 {
     if (videoWindow)
         videoWindow->set3DMode(stereoModeNumber(code));
+    showAnaglyphChoiceForMode();
     PlayerSettings::setStereoMode(stereoModeStoredCode(code));
     if (announce && videoWindow)
         videoWindow->show3DModeMessage(stereoModeMessage(code));
@@ -292,6 +308,17 @@ void MainWindow::reloadStreamForQuality()
     playback->loadMedia(lastInput);
 }
 
+void MainWindow::updateSubtitleClearance()
+{
+    if (!videoWindow)
+        return;
+    // Whichever of the two is in charge of the control window's place now.
+    const bool fullScreen = fullScreenControls && fullScreenControls->isActive();
+    const int covered = fullScreen ? fullScreenControls->coveredBottom()
+                                   : (pairFollower ? pairFollower->coveredBottom() : 0);
+    videoWindow->setSubtitleClearance(covered);
+}
+
 void MainWindow::closeBoth()
 {
     if (videoWindow)
@@ -302,6 +329,8 @@ void MainWindow::closeBoth()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     PlayerSettings::setUiPos(pos());
+    if (pairFollower)
+        PlayerSettings::setPairPlace(pairFollower->storedPlace());
     if (videoWindow) {
         // The engine's playback position hides the window's own position() here.
         const QPoint videoPos = videoWindow->QWindow::position();

@@ -3,6 +3,7 @@
 #include "control_panel.h"
 #include "key_routing.h"
 #include "media_address.h"
+#include "playback_menu.h"
 #include "player_status.h"
 
 #include <QJsonArray>
@@ -86,6 +87,7 @@ private:
     // (main_window_stereo.cpp).
     void setUpFileStereo();
     void showModeWithoutStoring(const QString &code);
+    void showAnaglyphChoiceForMode();
     void onAnaglyphChanged(int index);
     void onQualityChanged(int index);
     void reloadStreamForQuality();
@@ -97,6 +99,8 @@ private:
     void openWithTextFromField(const QString &text);
     void chooseFile();
     void closeBoth();
+    // Subtitles lifted above the control window where it covers the picture.
+    void updateSubtitleClearance();
 
     // Window pairing, keys and the progress display.
     void connectWindowPair();
@@ -110,6 +114,7 @@ private:
     // The context menu of both windows: statistics and the display self-check
     // (main_window_menu.cpp).
     void setUpContextMenu();
+    void addPresentMenuHooks(PlaybackMenu::Hooks &hooks);
     void showContextMenu(const QPoint &globalPos);
 
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
@@ -156,6 +161,9 @@ private:
     ControlPanel ui;
     QPoint dragOffset;
     QPointer<MpvVideoWindow> videoWindow;
+    // The same window as the object the event filter watches: its events arrive until it is
+    // gone, also from its destructor, when it is no MpvVideoWindow any more (no downcast then).
+    QPointer<QObject> videoWatched;
     // What plays: the video window's model, read and driven here.
     QPointer<PlaybackModel> playback;
     QTimer *progressTimer = nullptr;

@@ -231,6 +231,7 @@ void MainWindow::setCastMode3D(int mode)
         ui.cb3dMode->setCurrentIndex(m);
     }
     videoWindow->set3DMode(m);
+    showAnaglyphChoiceForMode();
     videoWindow->show3DModeMessage(QLatin1String(kLongModeNames[m]));
     PlayerSettings::setStereoMode(stereoModeStoredCode(ui.cb3dMode->currentData().toString()));
     if (fileStereo)

@@ -55,7 +55,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui.dragBtn &&
         handleDragHandleEvent(this, ui.dragBtn, videoWindow, event, dragOffset))
         return true;
-    const bool pairWindow = watched == this || (videoWindow && watched == videoWindow.data());
+    const bool pairWindow = watched == this || (videoWatched && watched == videoWatched.data());
     if (pairWindow && event->type() == QEvent::WindowActivate)
         raisePartnerWindow(this, videoWindow, watched == this);
     if (pairWindow && event->type() == QEvent::Wheel) {

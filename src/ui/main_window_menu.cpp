@@ -1,5 +1,5 @@
-// The context menu of the window pair: the statistics overlay (also on key I) and the dongle
-// panel's display self-check.
+// The statistics overlay (also on key I) and the dongle panel's display self-check, in the menu
+// button's menu and in the context menu of both windows.
 
 #include "main_window.h"
 
@@ -17,6 +17,23 @@ void MainWindow::setUpContextMenu()
     if (videoWindow)
         connect(videoWindow, &MpvVideoWindow::contextMenuRequested, this,
                 &MainWindow::showContextMenu);
+}
+
+void MainWindow::addPresentMenuHooks(PlaybackMenu::Hooks &hooks)
+{
+    if (!videoWindow)
+        return;
+    hooks.statisticsVisible = [this] {
+        return videoWindow && videoWindow->statisticsVisible();
+    };
+    hooks.toggleStatistics = [this] {
+        if (videoWindow)
+            videoWindow->toggleStatistics();
+    };
+    hooks.showDisplayCheck = [this] {
+        if (videoWindow)
+            DisplayCheckPanel::open(videoWindow, this);
+    };
 }
 
 void MainWindow::showContextMenu(const QPoint &globalPos)

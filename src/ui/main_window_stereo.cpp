@@ -26,6 +26,7 @@ void MainWindow::setUpFileStereo()
         return ui.cb3dMode->currentData().toString();
     };
     fileStereo = new FileStereo(videoWindow, ui.layoutLabel, std::move(hooks), this);
+    showAnaglyphChoiceForMode();
     if (videoWindow)
         videoWindow->setAnaglyphStyle(PlayerSettings::anaglyph() == QLatin1String("dubois")
                                           ? AnaglyphStyle::Dubois
@@ -42,6 +43,15 @@ void MainWindow::showModeWithoutStoring(const QString &code)
     }
     if (videoWindow)
         videoWindow->set3DMode(stereoModeNumber(ui.cb3dMode->currentData().toString()));
+    showAnaglyphChoiceForMode();
+}
+
+void MainWindow::showAnaglyphChoiceForMode()
+{
+    // The mix means something only for the anaglyph; elsewhere it would only take the URL
+    // field's room.
+    if (ui.cbAnaglyph)
+        ui.cbAnaglyph->setVisible(ui.cb3dMode->currentData().toString() == QLatin1String("rb"));
 }
 
 void MainWindow::onAnaglyphChanged(int index)

@@ -1,7 +1,5 @@
 #include "pair_follower.h"
 
-#include "window_placement.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,10 +13,28 @@ constexpr int kGap = 8;
 // Long enough for a loaded window manager to report a move, short enough that a user who
 // grabs the other window right after does not notice.
 constexpr qint64 kSettleMs = 500;
+// A window manager's title bar before the window is mapped and its frame is known.
+constexpr int kAssumedTitleHeight = 30;
 
 bool settling(const QElapsedTimer &since)
 {
     return since.isValid() && since.elapsed() < kSettleMs;
+}
+
+PairScreen pairScreenOf(const QScreen *screen)
+{
+    return {screen->name(), screen->geometry(), screen->availableGeometry(),
+            screen->devicePixelRatio()};
+}
+
+QScreen *screenOrPrimary(QScreen *screen)
+{
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+bool maximisedOrFullScreen(const QWindow *window)
+{
+    return window->windowStates().testAnyFlags(Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 } // namespace
@@ -30,32 +46,93 @@ PairFollower::PairFollower(QWidget *control, QWindow *video)
         return;
     control->installEventFilter(this);
     video->installEventFilter(this);
-    connect(video, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-        // Back from full screen: the video window returns to its place, the control window
-        // (moved for full screen) docks under it again.
-        if (m_started && state != Qt::WindowFullScreen && state != Qt::WindowMinimized)
-            QTimer::singleShot(0, this, [this] {
-                if (!paused())
-                    dockBelowVideo();
-            });
+    connect(video, &QWindow::windowStateChanged, this, [this](Qt::WindowState) {
+        // Maximised, restored, back from full screen: the rule once the window has its new size.
+        queueRule();
     });
+    connect(video, &QWindow::screenChanged, this, [this](QScreen *screen) {
+        watchScreen(screen);
+        queueRule();
+    });
+    watchScreen(video->screen());
+    connect(qApp, &QGuiApplication::screenAdded, this, &PairFollower::watchScreen);
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { queueRule(); });
 }
 
-void PairFollower::start()
+void PairFollower::watchScreen(QScreen *screen)
+{
+    if (!screen)
+        return;
+    // Connected once per screen: Qt drops duplicates of a unique connection.
+    connect(screen, &QScreen::geometryChanged, this, &PairFollower::queueRule,
+            Qt::UniqueConnection);
+    connect(screen, &QScreen::availableGeometryChanged, this, &PairFollower::queueRule,
+            Qt::UniqueConnection);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &PairFollower::queueRule,
+            Qt::UniqueConnection);
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, &PairFollower::queueRule,
+            Qt::UniqueConnection);
+}
+
+void PairFollower::start(const StoredPairPlace &stored, const std::optional<QPoint> &legacyVideoPos)
 {
     if (!m_control || !m_video)
         return;
-    m_offset = m_control->pos() - m_video->position();
-    m_started = true;
-    // The placement's own moves are still to be reported.
-    m_controlSettling.start();
+    QList<PairScreen> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(pairScreenOf(screen));
+    const int title =
+        m_video->frameMargins().top() > 0 ? m_video->frameMargins().top() : kAssumedTitleHeight;
+    std::optional<QRect> place = restoredVideoPlace(stored, screens, title);
+    if (!place && stored.screenName.isEmpty() && storedVideoPositionCounts(legacyVideoPos)) {
+        // An older version's position, kept when the picture is fully on a screen.
+        const QRect old(*legacyVideoPos, m_video->size());
+        for (const PairScreen &screen : screens)
+            if (screen.available.contains(old.adjusted(0, -title, 0, 0)))
+                place = old;
+    }
+    if (!place) {
+        const QRect area = screenOrPrimary(m_video->screen())->availableGeometry();
+        place = defaultVideoPlace(area, m_video->size(), m_control->height(),
+                                  m_control->minimumSizeHint().width(), title);
+    }
+    if (m_video->windowStates() != Qt::WindowNoState)
+        m_video->setWindowStates(Qt::WindowNoState);
     m_videoSettling.start();
+    m_video->setGeometry(*place);
+    m_normalGeometry = *place;
+    m_started = true;
+    applyRule();
+}
+
+StoredPairPlace PairFollower::storedPlace() const
+{
+    StoredPairPlace place;
+    if (!m_video)
+        return place;
+    place.video = maximisedOrFullScreen(m_video) || !m_normalGeometry.isValid()
+                      ? m_normalGeometry
+                      : m_video->geometry();
+    if (!place.video.isValid())
+        place.video = m_video->geometry();
+    if (const QScreen *screen = m_video->screen()) {
+        place.screenName = screen->name();
+        place.screenGeometry = screen->geometry();
+        place.scale = screen->devicePixelRatio();
+    }
+    return place;
 }
 
 void PairFollower::useDockedRelation()
 {
     if (m_video)
         m_offset = QPoint(0, m_video->height() + kGap);
+}
+
+void PairFollower::reapply()
+{
+    if (m_started && !paused())
+        applyRule();
 }
 
 bool PairFollower::paused() const
@@ -73,41 +150,84 @@ bool PairFollower::eventFilter(QObject *watched, QEvent *event)
         else if (watched == m_control)
             controlMoved();
     } else if (event->type() == QEvent::Resize && watched == m_video && !paused()) {
-        dockBelowVideo();
+        noteNormalGeometry();
+        applyRule();
+    } else if (event->type() == QEvent::ScreenChangeInternal) {
+        queueRule();
     }
     return QObject::eventFilter(watched, event);
 }
 
+void PairFollower::noteNormalGeometry()
+{
+    if (m_video && m_video->windowStates() == Qt::WindowNoState && m_video->isVisible())
+        m_normalGeometry = m_video->geometry();
+}
+
 void PairFollower::videoMoved()
 {
-    if (paused() || settling(m_videoSettling))
+    if (paused())
         return;
-    const QPoint target = m_video->position() + m_offset;
-    if (m_control->pos() != target)
-        moveControl(target);
+    noteNormalGeometry();
+    if (settling(m_videoSettling)) {
+        // Perhaps a stale report of our own move, perhaps the user's: either way the rule is
+        // right once the window has settled.
+        QTimer::singleShot(int(kSettleMs - m_videoSettling.elapsed() + 1), this,
+                           [this] { reapply(); });
+        return;
+    }
+    applyRule();
 }
 
 void PairFollower::controlMoved()
 {
-    if (paused() || settling(m_controlSettling) || !m_control->isVisible())
+    if (paused() || settling(m_controlSettling) || !m_control->isVisible() ||
+        maximisedOrFullScreen(m_video))
         return;
     const QPoint target = m_control->pos() - m_offset;
     if (m_video->position() != target)
         moveVideo(target);
 }
 
-void PairFollower::dockBelowVideo()
+void PairFollower::queueRule()
 {
-    m_control->resize(m_video->width(), m_control->height());
-    QPoint docked(m_video->x(), m_video->y() + m_video->height() + kGap);
-    // A maximised video window leaves no room below: the control window then covers its bottom.
-    if (const QScreen *screen = m_video->screen())
-        docked = clampToArea(docked, m_control->size(), screen->availableGeometry());
-    m_offset = docked - m_video->position();
-    if (m_control->pos() != docked)
-        moveControl(docked);
-    if (m_control->frameGeometry().intersects(m_video->frameGeometry()))
+    if (m_ruleQueued)
+        return;
+    m_ruleQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_ruleQueued = false;
+        reapply();
+    });
+}
+
+void PairFollower::applyRule()
+{
+    const QScreen *screen = screenOrPrimary(m_video->screen());
+    if (!screen)
+        return;
+    const QRect video = m_video->geometry();
+    QRect frame = m_video->frameGeometry();
+    if (frame == video)
+        frame.setTop(video.top() - kAssumedTitleHeight);
+    const int minWidth = m_control->minimumSizeHint().width();
+    const ControlPlace place =
+        controlPlaceFor(video, frame, m_control->height(), minWidth, screen->availableGeometry());
+    if (m_control->width() != place.rect.width())
+        m_control->resize(place.rect.width(), m_control->height());
+    m_offset = place.rect.topLeft() - m_video->position();
+    if (m_control->pos() != place.rect.topLeft())
+        moveControl(place.rect.topLeft());
+    if (place.coveredBottom > 0)
         m_control->raise();
+    setCoveredBottom(place.coveredBottom);
+}
+
+void PairFollower::setCoveredBottom(int pixels)
+{
+    if (pixels == m_coveredBottom)
+        return;
+    m_coveredBottom = pixels;
+    emit coveredBottomChanged(pixels);
 }
 
 void PairFollower::moveControl(const QPoint &topLeft)

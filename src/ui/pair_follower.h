@@ -1,36 +1,54 @@
 #pragma once
 
+#include "window_placement.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 
+class QScreen;
 class QWidget;
 class QWindow;
 
-// Keeps the control window and the video window together however either is moved: by the
-// window manager (title bar, keyboard, another program), not only by the drag handle. A move
-// of one moves the other by the same amount, so their relative place stays what the placement
-// gave; a resize of the video window (maximising and restoring included) gives the control
-// window the video window's width and docks it 8 px below, kept on the screen.
+// The one place that decides where the control window sits relative to the video window, and
+// keeps the pair together however either is moved: by the window manager (title bar, keyboard,
+// another program), not only by the drag handle. The rule (controlPlaceFor) runs at start, after
+// the video window is moved, resized, maximised or restored, leaves full screen, and when either
+// window changes screens or a screen changes its size or scale. A move of the control window by
+// someone else moves the video window by the same amount.
 //
 // Each move it makes is followed by the window manager's own reports of that window, some of
 // them stale; for a short while after moving a window the follower takes none of that window's
 // moves as the user's. So the pair cannot bounce moves back and forth, and a window manager that
 // refuses or alters a move leaves the pair as it is rather than starting a tug of war.
 // Full screen is left alone: the video window's own place is the screen then.
+//
+// What is remembered is the video window's normal place in logical pixels with the screen it
+// was on; the control window's place always follows from the rule.
 class PairFollower : public QObject {
     Q_OBJECT
 
 public:
     PairFollower(QWidget *control, QWindow *video);
 
-    // From now on, keeps the relation the two windows have now.
-    void start();
+    // Puts the pair at its remembered place when that still holds on today's screens, else at
+    // the default place, and from then on keeps it together.
+    void start(const StoredPairPlace &stored, const std::optional<QPoint> &legacyVideoPos);
+    // The remembered form of the pair's place now (its normal place when maximised).
+    StoredPairPlace storedPlace() const;
     // The video window docked directly above the control window, as dragging places it.
     void useDockedRelation();
     // Where the control window sits relative to the video window (top-left to top-left).
     QPoint relation() const { return m_offset; }
+    // Pixels of the picture's bottom the control window covers (maximised), 0 when none.
+    int coveredBottom() const { return m_coveredBottom; }
+    // Applies the rule now.
+    void reapply();
+
+signals:
+    void coveredBottomChanged(int pixels);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,7 +57,11 @@ private:
     bool paused() const;
     void videoMoved();
     void controlMoved();
-    void dockBelowVideo();
+    void applyRule();
+    void queueRule();
+    void watchScreen(QScreen *screen);
+    void noteNormalGeometry();
+    void setCoveredBottom(int pixels);
     void moveControl(const QPoint &topLeft);
     void moveVideo(const QPoint &topLeft);
 
@@ -47,6 +69,10 @@ private:
     QPointer<QWindow> m_video;
     QPoint m_offset;
     bool m_started = false;
+    bool m_ruleQueued = false;
+    int m_coveredBottom = 0;
+    // The video window's last picture rectangle while it was neither maximised nor full screen.
+    QRect m_normalGeometry;
     // Since when each window is settling into the place the follower gave it.
     QElapsedTimer m_controlSettling;
     QElapsedTimer m_videoSettling;

@@ -69,6 +69,7 @@ void PlaybackMenu::rebuild()
     keys->setToolTip(QString::fromLatin1(actionInfo(PairKeyAction::ShowShortcuts).help) +
                      QStringLiteral(" (K)"));
     connect(keys, &QAction::triggered, this, [this] { call(m_hooks.showShortcuts); });
+    addPresentEntries();
 }
 
 void PlaybackMenu::addTracks(const QString &type, const QString &title, bool withNone)
@@ -138,4 +139,26 @@ void PlaybackMenu::addRecent()
     recent->addSeparator();
     QAction *clear = recent->addAction(QStringLiteral("Clear the list"));
     connect(clear, &QAction::triggered, this, [this] { call(m_hooks.clearRecent); });
+}
+
+void PlaybackMenu::addPresentEntries()
+{
+    if (!m_hooks.toggleStatistics || !m_hooks.showDisplayCheck)
+        return;
+    m_menu->addSeparator();
+    QAction *statistics = m_menu->addAction(QStringLiteral("Statistics"));
+    statistics->setObjectName(QStringLiteral("statisticsAction"));
+    statistics->setCheckable(true);
+    statistics->setChecked(m_hooks.statisticsVisible && m_hooks.statisticsVisible());
+    // Named here; the key itself is routed with the other keys of the window pair.
+    statistics->setShortcut(QKeySequence(Qt::Key_I));
+    statistics->setShortcutContext(Qt::WidgetShortcut);
+    statistics->setShortcutVisibleInContextMenu(true);
+    statistics->setToolTip(QString::fromLatin1(actionInfo(PairKeyAction::ToggleStatistics).help));
+    connect(statistics, &QAction::triggered, this, [this] { m_hooks.toggleStatistics(); });
+    QAction *check = m_menu->addAction(QStringLiteral("3D display check…"));
+    check->setObjectName(QStringLiteral("displayCheckAction"));
+    check->setToolTip(QStringLiteral("Ten seconds of frame-sequential presents on a grey field, "
+                                     "then whether the display keeps shutter glasses in step"));
+    connect(check, &QAction::triggered, this, [this] { m_hooks.showDisplayCheck(); });
 }

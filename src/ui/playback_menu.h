@@ -26,6 +26,11 @@ public:
         std::function<void()> clearRecent;
         // A track was chosen: what the overlay should say.
         std::function<void(const QString &)> announce;
+        // The statistics of the presents (key I) and the display self-check; entries without
+        // a hook are left out.
+        std::function<bool()> statisticsVisible;
+        std::function<void()> toggleStatistics;
+        std::function<void()> showDisplayCheck;
     };
 
     PlaybackMenu(QPushButton *button, PlaybackModel *playback, Hooks hooks);
@@ -37,6 +42,7 @@ public:
 private:
     void addTracks(const QString &type, const QString &title, bool withNone);
     void addRecent();
+    void addPresentEntries();
 
     QPointer<QPushButton> m_button;
     QPointer<PlaybackModel> m_playback;

@@ -133,4 +133,34 @@ void setVideoPos(const QPoint &pos)
     write("window/videoPos", pos);
 }
 
+bool hideDonglePrompt()
+{
+    const QString text = read("player/hideDonglePrompt", false).toString().trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1");
+}
+
+void setHideDonglePrompt(bool hide)
+{
+    write("player/hideDonglePrompt", hide);
+}
+
+StoredPairPlace pairPlace()
+{
+    StoredPairPlace place;
+    place.video = read("window/pair/video").toRect();
+    place.screenName = read("window/pair/screen").toString();
+    place.screenGeometry = read("window/pair/screenGeometry").toRect();
+    // Doubles read back as text from the file; a text that is no number gives 0.
+    place.scale = read("window/pair/scale").toString().toDouble();
+    return place;
+}
+
+void setPairPlace(const StoredPairPlace &place)
+{
+    write("window/pair/video", place.video);
+    write("window/pair/screen", place.screenName);
+    write("window/pair/screenGeometry", place.screenGeometry);
+    write("window/pair/scale", place.scale);
+}
+
 } // namespace PlayerSettings

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window_placement.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
@@ -51,5 +53,14 @@ std::optional<QPoint> uiPos();
 void setUiPos(const QPoint &pos);
 std::optional<QPoint> videoPos();
 void setVideoPos(const QPoint &pos);
+
+// "player/hideDonglePrompt": the user asked not to be asked for the dongle again; default false.
+bool hideDonglePrompt();
+void setHideDonglePrompt(bool hide);
+
+// "window/pair/video", "window/pair/screen", "window/pair/screenGeometry", "window/pair/scale":
+// the video window's normal place with the screen it was on; empty fields when not stored.
+StoredPairPlace pairPlace();
+void setPairPlace(const StoredPairPlace &place);
 
 } // namespace PlayerSettings

@@ -1,13 +1,17 @@
 #include "plug_dongle_prompt.h"
 
+#include "player_settings.h"
 #include "plug_prompt_animator.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -44,7 +48,21 @@ const char kRootStyleSheet[] = "QWidget#plugDongleRoot {"
                                " color:#ddd; }"
                                "QPushButton#plugInfoBtn:hover {"
                                " border-color:#aaa;"
-                               " color:#fff; }";
+                               " color:#fff; }"
+                               "QCheckBox { color: #ddd; }"
+                               "QLineEdit#plugInfoAddress {"
+                               " background:#00202E;"
+                               " border:1px solid #888;"
+                               " border-radius:4px;"
+                               " padding:3px;"
+                               " color:#ddd; }";
+
+// The laptop picture's side: 360 px where the screen has room, less on a short (or highly
+// scaled) one, so that the whole prompt stays on the screen.
+constexpr int kLaptopSide = 360;
+constexpr int kLeastLaptopSide = 120;
+// Everything of the prompt but the picture row, with room to spare.
+constexpr int kPromptChrome = 260;
 
 QHBoxLayout *row(int left, int top, int right, int bottom)
 {
@@ -64,18 +82,38 @@ QLabel *titleLabel(QWidget *parent)
     return title;
 }
 
-void placeOnScreen(QDialog *dialog, QWidget *parent)
+QRect availableAreaOf(const QWidget *parent)
 {
-    QScreen *screen = parent->screen();
+    const QScreen *screen = parent->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void placeOnScreen(QDialog *dialog, QWidget *parent)
+{
+    const QRect area = availableAreaOf(parent);
+    if (!area.isValid())
         return;
-    const QRect area = screen->availableGeometry();
     const QPoint centre = area.center();
     const int x = std::max(centre.x() - dialog->width() / 2, area.left());
     const int y = std::max(centre.y() - dialog->height() / 2, area.top());
     dialog->move(x, y);
+}
+
+// Sized to what its layout needs (after the style sheets apply), never beyond the screen, and
+// centred there.
+void fitPrompt(QDialog *dialog, QWidget *parent)
+{
+    dialog->ensurePolished();
+    if (QLayout *layout = dialog->layout())
+        layout->activate();
+    QSize size = dialog->sizeHint().expandedTo(dialog->minimumSize());
+    const QRect area = availableAreaOf(parent);
+    if (area.isValid())
+        size = size.boundedTo(area.size());
+    dialog->resize(size);
+    placeOnScreen(dialog, parent);
 }
 
 } // namespace
@@ -97,7 +135,7 @@ QUrl hardwareInfoUrl()
 
 void showPlugDonglePrompt(QWidget *parent)
 {
-    if (!parent)
+    if (!parent || PlayerSettings::hideDonglePrompt())
         return;
     if (QPointer<QDialog> open = plugDonglePromptOf(parent); open && open->isVisible()) {
         open->raise();
@@ -153,27 +191,63 @@ void showPlugDonglePrompt(QWidget *parent)
     pictures->addWidget(logoArea, 1);
     auto *laptopLabel = new QLabel(QStringLiteral("laptop.png"), root);
     laptopLabel->setAlignment(Qt::AlignCenter);
-    laptopLabel->setFixedSize(360, 360);
+    const QRect screenArea = availableAreaOf(parent);
+    const int side = screenArea.isValid() ? std::clamp(screenArea.height() - kPromptChrome,
+                                                       kLeastLaptopSide, kLaptopSide)
+                                          : kLaptopSide;
+    laptopLabel->setFixedSize(side, side);
     pictures->addWidget(laptopLabel, 4);
     layout->addLayout(pictures, 1);
 
+    // Shown only when the page could not be opened: the address, to copy into a browser.
+    auto *failure = new QLabel(
+        QStringLiteral("The page could not be opened. Its address, to copy into a browser:"), root);
+    failure->setObjectName(QStringLiteral("plugInfoFailure"));
+    failure->setWordWrap(true);
+    auto *address = new QLineEdit(hardwareInfoUrl().toString(), root);
+    address->setObjectName(QStringLiteral("plugInfoAddress"));
+    address->setReadOnly(true);
+    address->setToolTip(QStringLiteral("Select and copy this address"));
+    failure->hide();
+    address->hide();
+    layout->addWidget(failure);
+    layout->addWidget(address);
+
     QHBoxLayout *bottom = row(0, 6, 0, 0);
+    auto *dontShow = new QCheckBox(QStringLiteral("Don't show again"), root);
+    dontShow->setObjectName(QStringLiteral("plugDontShowAgain"));
+    dontShow->setToolTip(QStringLiteral("Do not ask for the dongle when SBS or TB is chosen"));
+    QObject::connect(dontShow, &QCheckBox::toggled, dialog,
+                     [](bool checked) { PlayerSettings::setHideDonglePrompt(checked); });
+    bottom->addWidget(dontShow);
     bottom->addStretch();
     auto *infoBtn = new QPushButton(QStringLiteral("Get more info"), root);
     infoBtn->setObjectName(QStringLiteral("plugInfoBtn"));
     infoBtn->setCursor(Qt::PointingHandCursor);
     infoBtn->setFixedWidth(140);
-    // A browser that does not start is not reported; the prompt has done its job either way.
-    QObject::connect(infoBtn, &QPushButton::clicked, dialog, [dialog] {
-        QDesktopServices::openUrl(hardwareInfoUrl());
-        dialog->close();
+    infoBtn->setToolTip(hardwareInfoUrl().toString());
+    const QPointer<QWidget> owner(parent);
+    QObject::connect(infoBtn, &QPushButton::clicked, dialog, [dialog, failure, address, owner] {
+        if (QDesktopServices::openUrl(hardwareInfoUrl())) {
+            dialog->close();
+            return;
+        }
+        // No browser could be started: the prompt stays and says so.
+        failure->show();
+        address->show();
+        address->selectAll();
+        address->setFocus();
+        if (owner)
+            fitPrompt(dialog, owner);
     });
     bottom->addWidget(infoBtn);
     layout->addLayout(bottom);
 
-    dialog->setMinimumSize(560, 420);
-    dialog->adjustSize();
-    placeOnScreen(dialog, parent);
+    dialog->setMinimumSize(
+        QSize(560, 420).boundedTo(screenArea.isValid() ? screenArea.size() : QSize(560, 420)));
+    dialog->setMaximumSize(screenArea.isValid() ? screenArea.size()
+                                                : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    fitPrompt(dialog, parent);
     dialog->show();
 
     QPointer<QWidget> area(logoArea);

@@ -1,8 +1,6 @@
 #include "window_pairing.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -18,24 +16,6 @@ bool isFullScreen(const QWindow *window)
 }
 
 } // namespace
-
-void placeWindows(QWidget *control, QWindow *video, const StoredWindowPositions &stored)
-{
-    if (!control)
-        return;
-    QScreen *screen = control->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const std::optional<QSize> videoSize =
-        video ? std::optional<QSize>(video->size()) : std::nullopt;
-    const WindowPlacement placement =
-        computeWindowPlacement(screen->availableGeometry(), control->size(), videoSize, stored);
-    control->move(placement.controlPos);
-    if (video && placement.videoPos)
-        video->setPosition(*placement.videoPos);
-}
 
 bool handleDragHandleEvent(QWidget *control, QWidget *handle, QWindow *video, QEvent *event,
                            QPoint &dragOffset)

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "window_placement.h"
-
 class QEvent;
 class QPoint;
 class QWidget;
 class QWindow;
 
-// The control window and the video window as one pair: placed together, dragged together by
-// the control window's drag handle, and brought forward together. The video window may be null.
-
-// Puts both windows at their start-up places on the control window's screen (or the primary
-// screen); replaces whatever place they had.
-void placeWindows(QWidget *control, QWindow *video, const StoredWindowPositions &stored);
+// The control window and the video window as one pair: dragged together by the control window's
+// drag handle, and brought forward together (their places: PairFollower). The video window may
+// be null.
 
 // Handles an event on the drag handle: a left press starts a drag (the handle grabs the mouse),
 // moves with the left button held move the control window and re-dock the video window above

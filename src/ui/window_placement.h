@@ -1,35 +1,72 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <optional>
+
+// The window pair's one placement rule, as plain geometry: where the control window goes for a
+// given video window, where the pair starts, and whether a remembered place is still good. All
+// rectangles are in the logical (device-independent) pixels of the screen they are on.
 
 // The top-left at which a window of the given size stays inside the area (a screen's available
 // geometry). Sizes count as at least 100 px each way; a window larger than the area is aligned
 // to its right or bottom edge.
 QPoint clampToArea(const QPoint &point, const QSize &size, const QRect &area);
 
-// Window positions remembered from the last run; empty when not stored.
-struct StoredWindowPositions {
-    std::optional<QPoint> controlPos;
-    std::optional<QPoint> videoPos;
+// A screen as the placement sees it.
+struct PairScreen {
+    QString name;
+    QRect geometry;
+    QRect available;
+    double scale = 1.0; // device pixels per logical pixel
 };
 
-// Where the two windows go at start-up.
-struct WindowPlacement {
-    QPoint controlPos;
-    std::optional<QPoint> videoPos; // empty without a video window
+// Where the control window goes for a video window.
+struct ControlPlace {
+    QRect rect;
+    // Directly below the video window, 8 px apart, left edges aligned.
+    bool docked = false;
+    // How many pixels of the video window's picture, counted from its bottom edge, the control
+    // window covers (only when neither docking nor any side leaves room, as when maximised).
+    int coveredBottom = 0;
 };
 
-// A stored video position counts unless it is (0,0) (what a window that was never placed
-// reports) or lies below -20000 either way (where some systems park minimised windows).
+// The control window for a video window whose picture (client area) is video and whose frame,
+// title bar included, is videoFrame: docked 8 px below with the video window's width when that
+// fits in the area; else beside it (above, right, left), fully in the area; else over the
+// picture's bottom, in the area. The width is the video window's, at least minWidth, at most the
+// room there is.
+ControlPlace controlPlaceFor(const QRect &video, const QRect &videoFrame, int controlHeight,
+                             int minWidth, const QRect &area);
+
+// The first place of the pair when nothing good is remembered: the control window centred
+// horizontally with its bottom 30 px above the area's bottom and the video window docked above
+// it; a video window too large for that shrinks to fit. Returns the video window's picture
+// rectangle.
+QRect defaultVideoPlace(const QRect &area, const QSize &videoSize, int controlHeight,
+                        int controlMinWidth, int titleHeight);
+
+// The video window's remembered place: its normal (not maximised, not full-screen) picture
+// rectangle with the screen it was on.
+struct StoredPairPlace {
+    QRect video;
+    QString screenName;
+    QRect screenGeometry;
+    double scale = 0;
+};
+
+// The remembered place on today's screens, or empty when it no longer holds: the screen is gone
+// or changed its size in device pixels, the size is not sensible, or the picture and its title
+// bar would not be fully on the screen. The same screen at another scale gives the same place in
+// device pixels.
+std::optional<QRect> restoredVideoPlace(const StoredPairPlace &stored,
+                                        const QList<PairScreen> &screens, int titleHeight);
+
+// A "window/videoPos" of an older version counts unless it is (0,0) (what a window that was
+// never placed reports) or lies below -20000 either way (where some systems park minimised
+// windows).
 bool storedVideoPositionCounts(const std::optional<QPoint> &stored);
-
-// The control window goes back to its stored place or, the first time, to the horizontal
-// centre with its bottom 30 px above the area's bottom. The video window goes back to its
-// stored place when that counts, else directly above the control window with an 8 px gap.
-WindowPlacement computeWindowPlacement(const QRect &area, const QSize &controlSize,
-                                       const std::optional<QSize> &videoSize,
-                                       const StoredWindowPositions &stored);

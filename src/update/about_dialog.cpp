@@ -1,9 +1,9 @@
 #include "about_dialog.h"
 
-#include "dialog_placement.h"
 #include "framed_dialog.h"
 #include "player_update.h"
 #include "player_version.h"
+#include "screen_fit.h"
 #include "yt_dlp_probe.h"
 #include "yt_dlp_updater.h"
 
@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,7 +79,8 @@ AboutDialog::AboutDialog(QWidget *parent, YtDlpUpdater *updater, const AboutComp
     description->setStyleSheet(QStringLiteral("QLabel { color: #00D9FF; }"));
     description->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                          Qt::LinksAccessibleByKeyboard);
-    layout->addWidget(description, 1);
+    // The long text scrolls where the screen is short (a small or highly scaled screen).
+    layout->addWidget(scrollableBody(description, root), 1);
 
     m_versionLabel =
         new QLabel(aboutVersionLineHtml(playerVersion(), QStringLiteral("Loading...")), root);
@@ -110,7 +112,7 @@ AboutDialog::AboutDialog(QWidget *parent, YtDlpUpdater *updater, const AboutComp
     connect(m_ytStatusClear, &QTimer::timeout, m_ytUpdateStatus, &QLabel::clear);
     connectYtDlpUpdater();
 
-    placeDialogOnParentScreen(this);
+    fitDialogToScreen(this);
     // The probe is the dialog's child: closing the dialog ends it without an answer.
     QTimer::singleShot(0, this, [this] {
         probeYtDlpVersion(this, [this](const YtDlpProbeResult &r) { showYtDlpVersion(r); });

@@ -61,7 +61,8 @@ QString displayCheckVerdict(const DisplayCheckResult &r)
                               "not from the display, so the glasses would drift out of step.")
             .arg(r.blankSource);
     const double mean = intervalMeanMs(r.intervalsNs);
-    const double sd = intervalSdMs(r.intervalsNs);
+    // Judged at the precision it is stated in, so a verdict never fails on "1.00 ms".
+    const double sd = std::round(intervalSdMs(r.intervalsNs) * 100.0) / 100.0;
     const double measured = mean > 0 ? 1000.0 / mean : 0;
     QStringList wrong;
     if (sd > kDisplayCheckMaxSdMs)

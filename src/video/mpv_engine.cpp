@@ -1,11 +1,14 @@
 #include "mpv_engine.h"
 
+#include "hardware_decoding.h"
+
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 #include <QLoggingCategory>
 
 #include <clocale>
+#include <cstring>
 #include <vector>
 
 // Debug lines (first presented frame) are for measurements: off unless asked for.
@@ -26,7 +29,6 @@ const Option kOptions[] = {
     {"libplacebo-opts", "preset=fast,upscaler=none,downscaler=none,plane_upscaler=none,"
                         "plane_downscaler=none,frame_mixer=none,deband=no,dither=no,sigmoid=no,"
                         "peak_detect=no,color_map=no"},
-    {"hwdec", "auto-safe"},
     {"video-sync", "audio"},
     {"osc", "no"},
     {"input-default-bindings", "no"},
@@ -63,6 +65,12 @@ std::unique_ptr<MpvEngine> MpvEngine::create()
     }
     for (const Option &option : kOptions)
         mpv_set_option_string(handle, option.name, option.value);
+    const char *hwdec = hardwareDecodingChoice();
+    mpv_set_option_string(handle, "hwdec", hwdec);
+    // Without hardware decoding the renderer needs no interop with it either; loading the
+    // interops probes CUDA and VDPAU libraries at the creation of the render context.
+    if (std::strcmp(hwdec, "no") == 0)
+        mpv_set_option_string(handle, "gpu-hwdec-interop", "no");
     if (mpv_initialize(handle) < 0) {
         qCWarning(lcVideo) << "libmpv could not be initialised";
         mpv_terminate_destroy(handle);

@@ -142,6 +142,7 @@ void MpvVideoWindow::attachRenderContext()
         return;
     engine->setRenderUpdateCallback(&MpvVideoWindow::onRenderUpdate, this);
     m_renderAttached = true;
+    applySubtitleClearance();
     m_playback->setVideoOutputReady(true);
 }
 
@@ -239,8 +240,13 @@ void MpvVideoWindow::startRateTitle()
 
 void MpvVideoWindow::refreshRateTitle()
 {
-    if (mediaLoaded())
-        setTitle(rateTitle());
+    // QWindow sends the title to the window system even when it is the same text, which wakes
+    // the X server and the window manager every time; a paused picture should cost nothing.
+    if (!mediaLoaded())
+        return;
+    const QString text = rateTitle();
+    if (text != title())
+        setTitle(text);
 }
 
 QString MpvVideoWindow::rateTitle() const

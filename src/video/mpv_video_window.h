@@ -70,13 +70,17 @@ public:
     void setSubtitleDepth(int value);
     int subtitleDepth() const { return m_subtitleDepth; }
 
-    // Overlay messages near the bottom edge, 1.5 s each.
+    // Overlay messages near the top edge, 1.5 s each.
     void show3DModeMessage(const QString &mode);
     void showBaseAdvanceMessage(int value);
     void showVolumeMessage(int volume);
     // Any other short message in the same place ("01:23 / 02:00", "Volume: muted").
     void showMessage(const QString &text);
     OverlayMessage *overlay() const { return m_overlay.get(); }
+    // Pixels of the window's bottom that the player's own controls cover (the control window
+    // over a maximised or full-screen picture): subtitles are lifted above them.
+    void setSubtitleClearance(int pixels);
+    int subtitleClearance() const { return m_subtitleClearance; }
 
     // Sync output
     void setBaseAdvance(int value);
@@ -144,6 +148,7 @@ private:
     bool mediaLoaded() const;
     void onMediaLoadedChanged(bool loaded);
     void showOverlay(const QString &text);
+    void applySubtitleClearance();
     // The picture must be drawn again (engine render included) and presented.
     void redraw();
     void updatePresentPace();
@@ -179,6 +184,7 @@ private:
     qint64 m_checkLateAtStart = 0;
 
     int m_stereoMode = 0;
+    int m_subtitleClearance = 0;
     bool m_swapEyes = false;
     StereoLayout m_fileLayout;
     AnaglyphStyle m_anaglyph = AnaglyphStyle::Simple;

@@ -4,6 +4,7 @@
 #include "mpv_video_window.h"
 
 #include "drop_text.h"
+#include "mpv_engine.h"
 #include "overlay_message.h"
 #include "present_scheduler.h"
 #include "sync_output.h"
@@ -12,6 +13,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
 
 // ---- Input and overlay ------------------------------------------------------------------
 
@@ -117,6 +121,27 @@ void MpvVideoWindow::showOverlay(const QString &text)
         m_overlay =
             std::make_unique<OverlayMessage>(this, [this] { m_presents->requestPresent(); });
     m_overlay->show(text);
+}
+
+void MpvVideoWindow::setSubtitleClearance(int pixels)
+{
+    const int clearance = std::max(0, pixels);
+    if (clearance == m_subtitleClearance)
+        return;
+    m_subtitleClearance = clearance;
+    applySubtitleClearance();
+}
+
+void MpvVideoWindow::applySubtitleClearance()
+{
+    MpvEngine *engine = renderEngine();
+    if (!engine || height() <= 0)
+        return;
+    // The engine's subtitle margin is in its scaled pixels, 720 of which span the window's
+    // height; 22 is its own default margin.
+    const long margin = 22 + std::lround(m_subtitleClearance * 720.0 / height());
+    engine->command({"set", "sub-margin-y", QByteArray::number(qint64(margin)).constData()});
+    redraw();
 }
 
 void MpvVideoWindow::show3DModeMessage(const QString &mode)

@@ -134,7 +134,10 @@ void MpvVideoWindow::initializeGL()
 
 void MpvVideoWindow::resizeGL(int, int)
 {
-    // The frame buffer follows the window size in paintGL.
+    // The frame buffer follows the window size in paintGL; the subtitle margin is relative to
+    // the height.
+    if (m_subtitleClearance > 0)
+        applySubtitleClearance();
 }
 
 void MpvVideoWindow::paintGL()

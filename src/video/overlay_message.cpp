@@ -43,8 +43,9 @@ void OverlayMessage::show(const QString &text)
     }
     m_label->setText(text);
     m_label->adjustSize();
-    const QPoint local((m_window->width() - m_label->width()) / 2,
-                       m_window->height() - m_label->height() - 40);
+    // Near the top edge: subtitles sit at the bottom, and so do the controls over a full-screen
+    // or maximised picture.
+    const QPoint local((m_window->width() - m_label->width()) / 2, kEdgeDistance);
     m_label->move(m_window->mapToGlobal(local));
     m_label->show();
     m_label->raise();

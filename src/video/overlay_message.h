@@ -9,9 +9,10 @@ class QLabel;
 class QTimer;
 class QWindow;
 
-// A short message centred near the bottom edge of a window for 1.5 seconds. The label is a
-// frameless tool window of its own, as a QWindow cannot hold widgets. changed runs whenever the
-// message appears or leaves, so the window can present the picture it covers or uncovers.
+// A short message centred near the top edge of a window for 1.5 seconds, clear of subtitles. The
+// label is a frameless tool window of its own, as a QWindow cannot hold widgets. changed runs
+// whenever the message appears or leaves, so the window can present the picture it covers or
+// uncovers.
 class OverlayMessage {
 public:
     explicit OverlayMessage(QWindow *window, std::function<void()> changed = {})
@@ -24,6 +25,8 @@ public:
 
     void show(const QString &text);
     QLabel *label() const { return m_label; }
+    // Between the window's top edge and the message.
+    static constexpr int kEdgeDistance = 40;
 
 private:
     QWindow *m_window;

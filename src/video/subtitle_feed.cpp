@@ -10,7 +10,9 @@ extern "C" {
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <limits>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
 
@@ -22,6 +24,8 @@ struct Span {
     qint64 to;
 };
 
+// Read this far ahead of the watched time, no further.
+constexpr qint64 kReadAheadMs = 120000;
 // Jump when the watched time is this far ahead of where the reader is.
 constexpr qint64 kJumpAheadMs = 20000;
 // Start this much before the watched time: an event that began earlier may still show.
@@ -42,20 +46,6 @@ bool covered(const std::vector<Span> &spans, qint64 t)
 {
     return std::any_of(spans.begin(), spans.end(),
                        [t](const Span &s) { return t >= s.from && t <= s.to; });
-}
-
-// The first time after 0 that no span covers, or -1 when all of [0, end] is read.
-qint64 firstGap(std::vector<Span> spans, qint64 end)
-{
-    std::sort(spans.begin(), spans.end(),
-              [](const Span &a, const Span &b) { return a.from < b.from; });
-    qint64 reach = 0;
-    for (const Span &s : spans) {
-        if (s.from > reach + 1000)
-            return reach;
-        reach = std::max(reach, s.to);
-    }
-    return reach + 1000 < end ? reach : -1;
 }
 
 // The part of a decoded line after its ReadOrder field, which identifies it across re-reads
@@ -201,7 +191,6 @@ void SubtitleFeed::run(const QString &file, int streamIndex)
 
     const qint64 startOffsetMs =
         format->start_time != AV_NOPTS_VALUE ? format->start_time / 1000 : 0;
-    const qint64 endMs = format->duration > 0 ? format->duration / 1000 : 0;
     std::vector<Span> spans;
     Span current{0, 0};
     QSet<QByteArray> seen;
@@ -213,23 +202,29 @@ void SubtitleFeed::run(const QString &file, int streamIndex)
         av_seek_frame(format, -1, (target + startOffsetMs) * 1000, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(closer.c);
     };
+    bool atEnd = false;
     while (!m_stop.load()) {
         const qint64 hint = m_hint.load();
-        if (!covered(spans, hint) && (hint > current.to + kJumpAheadMs || hint < current.from))
+        std::vector<Span> all = spans;
+        all.push_back(current);
+        if (!covered(all, hint) && (hint > current.to + kJumpAheadMs || hint < current.from)) {
             seekTo(hint - kLeadMs);
-        const int read = av_read_frame(format, closer.p);
-        if (read < 0) {
-            // The end of the file (or of what can be read): fill in what was jumped over.
-            spans.push_back(current);
-            current.to = current.from;
-            const qint64 gap = firstGap(spans, endMs);
-            if (gap < 0 || read != AVERROR_EOF || endMs <= 0)
-                break;
-            current = Span{gap, gap};
-            av_seek_frame(format, -1, (gap + startOffsetMs) * 1000, AVSEEK_FLAG_BACKWARD);
-            avcodec_flush_buffers(closer.c);
+            atEnd = false;
+        }
+        // Far enough ahead (or at the end): wait for the watched time to move on, so a long
+        // file is read at about the pace it plays.
+        if (atEnd || current.to > hint + kReadAheadMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
+        const int read = av_read_frame(format, closer.p);
+        if (read == AVERROR_EOF) {
+            atEnd = true;
+            current.to = std::numeric_limits<qint64>::max() / 2;
+            continue;
+        }
+        if (read < 0)
+            break;
         if (closer.p->stream_index != streamIndex || closer.p->pts == AV_NOPTS_VALUE) {
             av_packet_unref(closer.p);
             continue;

@@ -14,8 +14,9 @@
 // Reads the events of one text subtitle track from a local file on a thread of its own, with
 // libavformat and libavcodec's subtitle decoders, as the lines libass takes ("ReadOrder,Layer,
 // Style,Name,MarginL,MarginR,MarginV,Effect,Text" with a start and a duration). Reads from the
-// place being watched first (the hint), then fills in the rest of the file; an embedded track
-// means reading the whole file, which is done once, in the background. The track's script
+// place being watched (the hint) up to two minutes ahead of it and then keeps pace, jumping
+// when the hint goes somewhere not read yet; an embedded track means reading the file along
+// with the engine, not all of it at once. The track's script
 // header (styles) and the file's attached fonts come first. A track that is not text (pictures
 // such as PGS), or a file that cannot be read, ends the feed with failed() set.
 class SubtitleFeed {

@@ -32,6 +32,7 @@ private slots:
     void logoutQuestion_data();
     void logoutQuestion();
     void signInButtonClosesAndStartsSignIn();
+    void withoutClientIdTheDialogStaysAndSaysSo();
     void withoutPicture();
     void placement_data();
     void placement();
@@ -58,7 +59,9 @@ std::unique_ptr<GoogleAuth> TstAccountDialog::signedInAuth()
     // A token from an older version, taken over at construction; it cannot be sealed here.
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Veltrane", "Tandemvue")
         .setValue("auth/access_token", "tvb-dialog");
-    auto auth = std::make_unique<GoogleAuth>(AccountConfig());
+    AccountConfig config;
+    config.clientId = QStringLiteral("test-client");
+    auto auth = std::make_unique<GoogleAuth>(config);
     return auth;
 }
 
@@ -235,16 +238,36 @@ void TstAccountDialog::logoutQuestion()
 
 void TstAccountDialog::signInButtonClosesAndStartsSignIn()
 {
-    GoogleAuth auth{AccountConfig()};
+    AccountConfig config;
+    config.clientId = QStringLiteral("test-client");
+    GoogleAuth auth{config};
     QSignalSpy failed(&auth, &GoogleAuth::loginFailed);
     AccountDialog dialog(nullptr, &auth, QJsonObject(), false);
     dialog.show();
     dialog.findChild<QPushButton *>("googleSignInButton")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
-    // login() ran: without a client identifier it says so at once.
+    // login() ran: with no endpoints configured it says so at once.
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Google Client ID is not configured."));
+    QCOMPARE(failed.at(0).at(0).toString(), untrustedEndpointText());
+}
+
+void TstAccountDialog::withoutClientIdTheDialogStaysAndSaysSo()
+{
+    GoogleAuth auth{AccountConfig()};
+    QSignalSpy failed(&auth, &GoogleAuth::loginFailed);
+    AccountDialog dialog(nullptr, &auth, QJsonObject(), false);
+    dialog.show();
+    auto *notice = dialog.findChild<QLabel *>("signInNotice");
+    QVERIFY(notice);
+    QVERIFY(notice->isHidden());
+    dialog.findChild<QPushButton *>("googleSignInButton")->click();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("This build of Tandemvue has no sign-in configured, so "
+                                            "you cannot sign in with it."));
+    // One sentence for the user, nothing for a developer: no failure box on top.
+    QCOMPARE(failed.size(), 0);
 }
 
 void TstAccountDialog::withoutPicture()
@@ -262,7 +285,7 @@ void TstAccountDialog::placement_data()
 {
     QTest::addColumn<int>("screenIndex");
     QTest::newRow("fits: centred") << 0;
-    QTest::newRow("larger than the screen: top-left corner") << 1;
+    QTest::newRow("screen smaller than the dialog: shrunk to it") << 1;
 }
 
 void TstAccountDialog::placement()
@@ -276,10 +299,10 @@ void TstAccountDialog::placement()
     auto auth = signedInAuth();
     AccountDialog dialog(&parent, auth.get(), QJsonObject{{"name", "Ada"}}, false);
     const QRect area = screen->availableGeometry();
-    const bool larger = dialog.width() > area.width() && dialog.height() > area.height();
-    QCOMPARE(larger, screenIndex == 1);
-    if (larger) {
-        QCOMPARE(dialog.pos(), area.topLeft());
+    // Never beyond the screen.
+    QVERIFY(area.contains(dialog.geometry()));
+    if (screenIndex == 1) {
+        QCOMPARE(dialog.geometry(), area);
     } else {
         QCOMPARE(dialog.x(), area.center().x() - dialog.width() / 2);
         QCOMPARE(dialog.y(), area.center().y() - dialog.height() / 2);

@@ -1,7 +1,6 @@
 #include "deep_link.h"
 #include "handoff_message.h"
 #include "launch_argument.h"
-#include "width_match.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -151,26 +150,6 @@ private slots:
             QVERIFY(message.endsWith('\n'));
             QCOMPARE(takeHandoffTexts(message), QStringList{text});
         }
-    }
-
-    void widthMatch_data()
-    {
-        QTest::addColumn<int>("controlWidth");
-        QTest::addColumn<QSize>("video");
-        QTest::addColumn<QSize>("result");
-        QTest::newRow("keeps the aspect") << 960 << QSize(640, 360) << QSize(960, 540);
-        QTest::newRow("rounds half away from zero") << 3 << QSize(2, 1) << QSize(3, 2);
-        QTest::newRow("at least one pixel") << 10 << QSize(1000, 1) << QSize(10, 1);
-        QTest::newRow("already matching") << 640 << QSize(640, 360) << QSize();
-        QTest::newRow("no control width") << 0 << QSize(640, 360) << QSize();
-        QTest::newRow("no video height") << 640 << QSize(640, 0) << QSize();
-    }
-    void widthMatch()
-    {
-        QFETCH(int, controlWidth);
-        QFETCH(QSize, video);
-        QFETCH(QSize, result);
-        QCOMPARE(matchedVideoSize(controlWidth, video), result);
     }
 };
 

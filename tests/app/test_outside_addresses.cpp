@@ -40,7 +40,11 @@ class TestOutsideAddresses : public QObject {
     QList<QJsonObject> m_replies;
 
     MainWindow *control() const { return m_startup->controlWindow(); }
-    QString statusText() const { return control()->findChild<QLabel *>("statusLabel")->text(); }
+    // The status line's whole text (what it shows may be elided to its width).
+    QString statusText() const
+    {
+        return control()->findChild<QLabel *>("statusLabel")->property("vt_full_status").toString();
+    }
     QString fieldText() const { return control()->findChild<QLineEdit *>("urlEdit")->text(); }
     QString trapFile() const { return m_dir.filePath("written by the engine"); }
 

@@ -40,8 +40,8 @@ private slots:
         QVERIFY(control->isVisible());
         // The latest early hand-off wins and is opened through the control window.
         QTRY_COMPARE(urlOf(control), QString("https://example.com/latest"));
-        QCOMPARE(control->width(), area.width() / 2);
-        QTRY_COMPARE(video.width(), control->width());
+        // The control window takes the video window's width.
+        QTRY_COMPARE(control->width(), video.width());
     }
 
     void startupFileWaitsForTheEngine()

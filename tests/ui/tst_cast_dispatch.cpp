@@ -633,7 +633,7 @@ void TstCastDispatch::refusedItemsLeavePlaybackAlone()
     QCOMPARE(
         m_phone->nextError(),
         QJsonObject({{"action", "error"}, {"error", "refused_address"}, {"message", refusal}}));
-    QCOMPARE(c.statusLabel->text(), refusal);
+    QCOMPARE(c.statusLabel->property("vt_full_status").toString(), refusal);
     m_phone->send("get_status");
     QList<QJsonObject> reports = m_phone->reportsUpToNow();
     QCOMPARE(reports.size(), 1);

@@ -395,6 +395,9 @@ void TstEverydayUse::tips()
 
 void TstEverydayUse::titlesAndArrowsAreVisible()
 {
+    // The quality selector shows for online addresses only.
+    c.urlEdit->setText("https://example.com/watch?v=1");
+    QTRY_VERIFY(c.qualityBox->isVisible() && c.qualityBox->width() > 0);
     for (QGroupBox *box : {c.advanceBox, c.qualityBox, c.modeBox}) {
         QStyleOptionGroupBox option;
         option.initFrom(box);
@@ -405,8 +408,10 @@ void TstEverydayUse::titlesAndArrowsAreVisible()
         QVERIFY2(box->rect().contains(title), qPrintable(box->title()));
         QVERIFY(box->fontMetrics().horizontalAdvance(box->title()) <= title.width());
         // Nothing inside the box paints over the title.
+        // (A hidden one, such as the anaglyph's mix outside RB, paints nothing.)
         for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            QVERIFY2(child->geometry().top() >= title.center().y(), qPrintable(box->title()));
+            QVERIFY2(!child->isVisible() || child->geometry().top() >= title.center().y(),
+                     qPrintable(box->title() + " " + child->objectName()));
     }
     for (QComboBox *combo : {c.cbVideoQuality, c.cb3dMode}) {
         // The arrow: light pixels in the drop-down's strip at the right edge.

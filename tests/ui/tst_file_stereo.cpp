@@ -4,6 +4,7 @@
 
 #include "control_widgets.h"
 #include "file_stereo.h"
+#include "file_stereo_memory.h"
 #include "gl_test_format.h"
 #include "main_window.h"
 #include "mpv_video_window.h"
@@ -200,6 +201,33 @@ private slots:
         QVERIFY(rewritten.isObject());
         QCOMPARE(rewritten["files"].toArray().size(), 1);
         QCOMPARE(rewritten["files"][0]["mode"].toString(), QString("sbs"));
+    }
+
+    void memoryIsBoundedOldestFirst()
+    {
+        const QString path = m_dir.filePath("bounded.json");
+        const int capacity = FileStereoMemory::kCapacity;
+        {
+            FileStereoMemory memory(path);
+            for (int i = 0; i < capacity; ++i)
+                memory.remember(QString("file:%1").arg(i), {"sbs", false, 0, i % 41});
+            // The first file is chosen for again, so it outlives the ones after it.
+            memory.remember("file:0", {"tb", true, 4, 0});
+            for (int i = capacity; i < capacity + 20; ++i)
+                memory.remember(QString("file:%1").arg(i), {"rb", false, 0, 0});
+            QCOMPARE(memory.size(), capacity);
+        }
+        FileStereoMemory reread(path);
+        QCOMPARE(reread.size(), capacity);
+        QVERIFY(reread.recall("file:0"));
+        QCOMPARE(reread.recall("file:0")->mode, QString("tb"));
+        QVERIFY(reread.recall("file:0")->swapEyes);
+        // The oldest went: 1..20.
+        QVERIFY(!reread.recall("file:1"));
+        QVERIFY(!reread.recall("file:20"));
+        QVERIFY(reread.recall("file:21"));
+        QCOMPARE(reread.recall("file:30")->convergence, 30);
+        QVERIFY(reread.recall(QString("file:%1").arg(capacity + 19)));
     }
 
     void depthKeysOnlyInThreeDModes()

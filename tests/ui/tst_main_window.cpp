@@ -4,10 +4,15 @@
 #include "overlay_message.h"
 #include "settings_home.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
@@ -43,6 +48,8 @@ private slots:
     void openMediaRules();
     void dropsOnTheWindow();
     void droppedOnVideoWindow();
+    void qualityOnlyForOnlineStreams();
+    void longTextsNeverWiden();
     void statusLineAndSpinner();
     void withoutVideoWindow();
     void closeButtonClosesBoth();
@@ -90,7 +97,8 @@ void TstMainWindow::freshConstruction()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The zero-delay status re-application has run: the two-line form.
-    QTRY_VERIFY(c.statusLabel->wordWrap());
+    QTRY_COMPARE(c.statusLabel->maximumHeight(),
+                 2 * QFontMetrics(c.statusLabel->font()).lineSpacing() + 2);
     QCOMPARE(c.statusLabel->text(), QString("DROP FILES HERE"));
     QCOMPARE(c.statusLabel->property("vt_full_status").toString(), QString("DROP FILES HERE"));
     const int twoLines = 2 * QFontMetrics(c.statusLabel->font()).lineSpacing() + 2;
@@ -138,12 +146,12 @@ void TstMainWindow::namesSizesAndTips()
         const char *tip;
     };
     const Expect buttons[] = {
-        {"advPrevBtn", {23, 23}, ""},
-        {"advNextBtn", {23, 23}, ""},
+        {"advPrevBtn", {23, 23}, "Base advance down"},
+        {"advNextBtn", {23, 23}, "Base advance up"},
         {"castBtn", {30, 30}, "Show casting information"},
         {"dragBtn", {30, 30}, "Drag window"},
         {"helpBtn", {30, 30}, "About"},
-        {"accountBtn", {30, 30}, ""},
+        {"accountBtn", {30, 30}, "Account"},
         {"closeBtn", {30, 30}, "Close"},
         {"openFileBtn", {34, 34}, "Open file…"},
     };
@@ -154,6 +162,15 @@ void TstMainWindow::namesSizesAndTips()
         QCOMPARE(button->maximumSize(), e.size);
         QCOMPARE(button->toolTip(), QString::fromUtf8(e.tip));
         QVERIFY2(!button->icon().isNull(), e.name);
+    }
+    // Every control says what it does.
+    for (QWidget *control : m_window->findChildren<QWidget *>()) {
+        // The selectors' pop-up lists are windows of their own.
+        if (control->window() != m_window.get())
+            continue;
+        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSlider *>(control) ||
+            qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control))
+            QVERIFY2(!control->toolTip().isEmpty(), control->metaObject()->className());
     }
     QCOMPARE(m_window->findChild<QPushButton *>("dragBtn")->cursor().shape(), Qt::OpenHandCursor);
     QCOMPARE(c.advPrevBtn->cursor().shape(), Qt::PointingHandCursor);
@@ -521,9 +538,59 @@ void TstMainWindow::droppedOnVideoWindow()
     QCOMPARE(QSettings().value("player/lastUrl").toString(), m_clip);
 }
 
+void TstMainWindow::qualityOnlyForOnlineStreams()
+{
+    construct();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(c.qualityBox->isHidden());
+    c.urlEdit->setText("https://example.com/watch?v=1");
+    QVERIFY(c.qualityBox->isVisible());
+    c.urlEdit->setText(m_clip);
+    QVERIFY(c.qualityBox->isHidden());
+    c.urlEdit->setText("rtsp://camera.local/stream");
+    QVERIFY(c.qualityBox->isVisible());
+    c.urlEdit->setText("not an address at all");
+    QVERIFY(c.qualityBox->isHidden());
+}
+
+void TstMainWindow::longTextsNeverWiden()
+{
+    construct();
+    m_window->resize(600, m_window->sizeHint().height());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString name = QString(200, QLatin1Char('n')) + ".mkv";
+    QCOMPARE(name.size(), 204);
+    for (const QString &text : {"File not found: /videos/" + name,
+                                "Playback error: " + QString(40, 'x').replace("x", "word ")}) {
+        emit m_video->playback()->statusChanged(PlayerStatus::Failed, text);
+        QCOMPARE(m_window->width(), 600);
+        QVERIFY(m_window->minimumSizeHint().width() <= 600);
+        const QString shown = c.statusLabel->text();
+        QVERIFY2(shown.count('\n') <= 1, qPrintable(shown));
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        for (const QString &line : shown.split('\n'))
+            QVERIFY(QFontMetrics(c.statusLabel->font()).horizontalAdvance(line) <=
+                    c.statusLabel->contentsRect().width());
+        QCOMPARE(c.statusLabel->toolTip(), text);
+        QCOMPARE(c.statusLabel->property("vt_full_status").toString(), text);
+    }
+    // A text that fits is shown as it is, with no tooltip.
+    emit m_video->playback()->statusChanged(PlayerStatus::Opened, "A Title");
+    QCOMPARE(c.statusLabel->text(), QString("A Title"));
+    QVERIFY(c.statusLabel->toolTip().isEmpty());
+    // Wider again: more of the text comes back.
+    emit m_video->playback()->statusChanged(PlayerStatus::Failed, "File not found: " + name);
+    const int narrow = c.statusLabel->text().size();
+    m_window->resize(1600, m_window->height());
+    QTRY_VERIFY(c.statusLabel->text().size() > narrow + 50);
+}
+
 void TstMainWindow::statusLineAndSpinner()
 {
     construct();
+    m_window->resize(700, m_window->sizeHint().height());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     emit m_video->playback()->statusChanged(PlayerStatus::Opening, "Opening file…");
@@ -556,16 +623,19 @@ void TstMainWindow::statusLineAndSpinner()
                           "or to be cut by the label's bounds";
     emit m_video->playback()->statusChanged(PlayerStatus::Failed, error);
     QVERIFY(c.busySpinner->isHidden());
-    QCOMPARE(c.statusLabel->text(), error);
-    QVERIFY(c.statusLabel->wordWrap());
+    // Cut to the label's two lines; the whole sentence is its tooltip.
+    const QString shown = c.statusLabel->text();
+    QCOMPARE(c.statusLabel->toolTip(), error);
+    QCOMPARE(c.statusLabel->property("vt_full_status").toString(), error);
     const int twoLines = 2 * QFontMetrics(c.statusLabel->font()).lineSpacing() + 2;
     QCOMPARE(c.statusLabel->maximumHeight(), twoLines);
     emit m_video->playback()->statusChanged(PlayerStatus::Opened, QString());
-    QCOMPARE(c.statusLabel->text(), error);
+    QCOMPARE(c.statusLabel->text(), shown);
     // The full text survives a resize.
     c.statusLabel->setText("cut");
     m_window->resize(m_window->width() + 40, m_window->height());
-    QTRY_COMPARE(c.statusLabel->text(), error);
+    QTRY_VERIFY(c.statusLabel->text().startsWith("Playback"));
+    QCOMPARE(c.statusLabel->property("vt_full_status").toString(), error);
 }
 
 void TstMainWindow::withoutVideoWindow()
@@ -598,8 +668,9 @@ void TstMainWindow::closeButtonClosesBoth()
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_video->isVisible());
     QCOMPARE(QSettings().value("window/uiPos").toPoint(), m_window->pos());
-    // The video window never moved from (0,0), so its place is not stored.
-    QVERIFY(!QSettings().contains("window/videoPos"));
+    // The pair's place: the video window's, with its screen.
+    QCOMPARE(QSettings().value("window/pair/video").toRect(), m_video->geometry());
+    QCOMPARE(QSettings().value("window/pair/screen").toString(), m_video->screen()->name());
 }
 
 TV_UI_TEST_MAIN(TstMainWindow, )

@@ -8,6 +8,9 @@
 #include "shown_video_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,6 +37,8 @@ private slots:
     void windowManagerMovesCarryThePartner();
     void resizeMatchesWidthAndDocksBelow();
     void maximiseAndRestore();
+    void maximisedAtCloseRestartsAsThePair();
+    void longFileNameKeepsThePair();
     void fullScreenControlsFollowThePointer();
     void overlayShowsOverTheFullScreenPicture();
 
@@ -119,15 +124,28 @@ void TstPairWindowManager::cleanup()
 
 bool TstPairWindowManager::pairStill(int ms)
 {
-    // Neither window moves on its own once the pair has settled: no bouncing, no jitter.
+    // Neither window moves on its own once the pair has settled: no bouncing, no jitter. Counted
+    // in moves, not time: a move already under way when the pair reached its place may still
+    // land (a slow build, under the sanitizers), but a pair that bounces keeps moving. Still
+    // means ms without a move, after at most two late ones.
+    constexpr int lateMoves = 2;
     QPoint video = videoPos();
     QPoint control = m_window->pos();
-    QTest::qWait(ms);
-    if (videoPos() != video || m_window->pos() != control) {
-        qWarning("pair still moving: video %d,%d -> %d,%d control %d,%d -> %d,%d", video.x(),
-                 video.y(), videoPos().x(), videoPos().y(), control.x(), control.y(), m_window->x(),
+    int moves = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < ms) {
+        QTest::qWait(20);
+        if (videoPos() == video && m_window->pos() == control)
+            continue;
+        qWarning("pair moved: video %d,%d -> %d,%d control %d,%d -> %d,%d", video.x(), video.y(),
+                 videoPos().x(), videoPos().y(), control.x(), control.y(), m_window->x(),
                  m_window->y());
-        return false;
+        if (++moves > lateMoves)
+            return false;
+        video = videoPos();
+        control = m_window->pos();
+        quiet.restart();
     }
     return true;
 }
@@ -176,17 +194,18 @@ void TstPairWindowManager::windowManagerMovesCarryThePartner()
         QVERIFY(xdotool({"windowmove", control, "500", "600"}));
         QTRY_COMPARE(m_window->pos(), QPoint(500, 600));
     } else {
-        // The window manager's own move: press on the title bar above the picture and drag.
+        // The window manager's own move: press on the title bar above the picture and drag
+        // (upwards: the pair starts low on the screen, with no room below for more).
         const QPoint start = videoPos();
         const QPoint grip = start + QPoint(m_video->width() / 2, -8);
         QVERIFY(xdotool(
             {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
         for (int i = 0; i < 15; ++i) {
-            QVERIFY(xdotool({"mousemove_relative", "--", "6", "4"}));
+            QVERIFY(xdotool({"mousemove_relative", "--", "6", "-4"}));
             QTest::qWait(20);
         }
         QVERIFY(xdotool({"mouseup", "1"}));
-        QTRY_COMPARE(videoPos(), start + QPoint(90, 60));
+        QTRY_COMPARE(videoPos(), start + QPoint(90, -60));
     }
     QTRY_COMPARE(relation(), before);
     QVERIFY(pairStill(800));
@@ -199,9 +218,9 @@ void TstPairWindowManager::resizeMatchesWidthAndDocksBelow()
     QVERIFY(xdotool({"windowmove", QString::number(m_video->winId()), "60", "50"}));
     QTRY_COMPARE(m_window->pos(), QPoint(60, 50) + relation());
     QVERIFY(pairStill(600));
-    QVERIFY(xdotool({"windowsize", QString::number(m_video->winId()), "480", "270"}));
-    QTRY_COMPARE(m_video->size(), QSize(480, 270));
-    QTRY_COMPARE(m_window->width(), 480);
+    QVERIFY(xdotool({"windowsize", QString::number(m_video->winId()), "640", "270"}));
+    QTRY_COMPARE(m_video->size(), QSize(640, 270));
+    QTRY_COMPARE(m_window->width(), 640);
     QTRY_COMPARE(relation(), QPoint(0, 270 + 8));
     QVERIFY(pairStill(800));
 
@@ -225,12 +244,62 @@ void TstPairWindowManager::maximiseAndRestore()
     QVERIFY(pairStill(600));
     const QPoint controlCentre = m_window->frameGeometry().center();
     QTRY_VERIFY(screenColourAt(controlCentre) != QColor(0x33, 0x66, 0x99));
+    // Subtitles go up above the controls that cover the picture's bottom.
+    QTRY_COMPARE(m_video->subtitleClearance(),
+                 m_video->geometry().bottom() - m_window->geometry().top() + 1);
+    QVERIFY(m_video->subtitleClearance() >= m_window->height());
 
     m_video->showNormal();
     QTRY_COMPARE(m_video->size(), normal);
     QTRY_COMPARE(m_window->width(), qMax(normal.width(), m_window->minimumSizeHint().width()));
     QTRY_COMPARE(relation(), QPoint(0, normal.height() + 8));
     QVERIFY(pairStill(600));
+    QCOMPARE(m_video->subtitleClearance(), 0);
+}
+
+void TstPairWindowManager::maximisedAtCloseRestartsAsThePair()
+{
+    QVERIFY(xdotool({"windowmove", QString::number(m_video->winId()), "150", "120"}));
+    QTRY_COMPARE(videoPos(), QPoint(150, 120));
+    QTRY_COMPARE(relation(), QPoint(0, m_video->height() + 8));
+    const QRect normal = m_video->geometry();
+    m_video->showMaximized();
+    QTRY_VERIFY(m_video->width() > m_video->screen()->availableGeometry().width() - 20);
+    QTRY_COMPARE(m_window->width(), m_video->width());
+    QVERIFY(pairStill(600));
+    QVERIFY(m_window->close());
+    QTRY_VERIFY(!m_video->isVisible());
+    cleanup();
+
+    // The next start: the normal place, the control window docked below, both on the screen.
+    m_video = std::make_unique<MpvVideoWindow>();
+    QVERIFY(showAndWaitForGl(*m_video));
+    m_window = std::make_unique<MainWindow>(m_video.get());
+    c = ControlWidgets::of(*m_window);
+    m_window->show();
+    QTRY_COMPARE(m_video->geometry(), normal);
+    QTRY_COMPARE(relation(), QPoint(0, normal.height() + 8));
+    QCOMPARE(m_window->width(), qMax(normal.width(), m_window->minimumSizeHint().width()));
+    QVERIFY(m_video->screen()->availableGeometry().contains(m_window->frameGeometry()));
+    QVERIFY(pairStill(600));
+}
+
+void TstPairWindowManager::longFileNameKeepsThePair()
+{
+    // The video window's width, or the panel's least width when that is more.
+    const int width = qMax(m_video->width(), m_window->minimumSizeHint().width());
+    QTRY_COMPARE(m_window->width(), width);
+    const QString name = m_dir->filePath(QString(201, QLatin1Char('a')) + ".mkv");
+    QCOMPARE(QFileInfo(name).fileName().size(), 205);
+    QVERIFY(QFile::copy(m_clip, name));
+    m_window->openMedia(name);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->mediaLoaded(), 15000);
+    QTest::qWait(300);
+    emit m_video->playback()->statusChanged(PlayerStatus::Failed, "File not found: " + name);
+    QVERIFY(pairStill(600));
+    QCOMPARE(m_window->width(), width);
+    QCOMPARE(relation(), QPoint(0, m_video->height() + 8));
+    QCOMPARE(c.statusLabel->toolTip(), "File not found: " + name);
 }
 
 // ---- Full screen ----------------------------------------------------------------------------
@@ -320,8 +389,9 @@ void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
     // Seen on the screen, not hidden under the full-screen picture.
     const QPoint centre = label->geometry().center();
     QTRY_VERIFY(screenColourAt(centre) != QColor(0x33, 0x66, 0x99));
-    // Where it belongs, whatever the window manager does with a window's helpers.
-    QTRY_COMPARE(label->geometry().bottom() + 1, m_video->geometry().bottom() + 1 - 40);
+    // Where it belongs, whatever the window manager does with a window's helpers: near the top,
+    // clear of the subtitles and the controls at the bottom.
+    QTRY_COMPARE(label->geometry().top(), m_video->geometry().top() + 40);
     QCOMPARE(label->geometry().center().x(), m_video->geometry().center().x());
 
     QTest::keyClick(m_video.get(), Qt::Key_M);

@@ -158,30 +158,34 @@ void TstWindowPair::firstStartPlacement()
 
 void TstWindowPair::closeStoresAndNextStartRestores()
 {
-    m_window->move(150, 620);
+    // The control window follows wherever the video window goes.
     m_video->setPosition(210, 90);
-    QTRY_COMPARE(m_window->pos(), QPoint(150, 620));
     QTRY_COMPARE(videoPos(), QPoint(210, 90));
+    QTRY_COMPARE(m_window->pos(), QPoint(210, 90 + 180 + 8));
 
     QVERIFY(m_window->close());
     QTRY_VERIFY(!m_video->isVisible());
-    QCOMPARE(QSettings().value("window/uiPos").toPoint(), QPoint(150, 620));
-    QCOMPARE(QSettings().value("window/videoPos").toPoint(), QPoint(210, 90));
+    QCOMPARE(QSettings().value("window/pair/video").toRect(), QRect(210, 90, 320, 180));
+    QCOMPARE(QSettings().value("window/pair/screen").toString(), m_video->screen()->name());
     QVERIFY(!QSettings().contains("window/geometry"));
 
     cleanup();
     createPair();
-    QTRY_COMPARE(m_window->pos(), QPoint(150, 620));
     QTRY_COMPARE(videoPos(), QPoint(210, 90));
+    QTRY_COMPARE(m_window->pos(), QPoint(210, 90 + 180 + 8));
 
-    // Stored far off-screen (another monitor since unplugged): pulled back into the screen.
-    QSettings().setValue("window/uiPos", QPoint(-9000, 50000));
-    QSettings().setValue("window/videoPos", QPoint(-30000, -30000));
-    cleanup();
-    createPair();
+    // Stored far off-screen (another monitor since unplugged), or nonsense: the default place.
     const QRect area = m_window->screen()->availableGeometry();
-    QTRY_COMPARE(m_window->pos(), QPoint(area.left(), area.bottom() + 1 - m_window->height()));
-    QTRY_COMPARE(videoPos(), dockedVideoPos());
+    const QPoint firstPlace(area.center().x() - m_window->width() / 2,
+                            area.bottom() - m_window->height() - 30);
+    for (const QRect &stored : {QRect(-9000, 50000, 320, 180), QRect(100, 100, -50, 90000)}) {
+        QSettings().setValue("window/pair/video", stored);
+        QSettings().setValue("window/uiPos", QPoint(-9000, 50000));
+        cleanup();
+        createPair();
+        QTRY_COMPARE(m_window->pos(), firstPlace);
+        QTRY_COMPARE(videoPos(), dockedVideoPos());
+    }
 }
 
 void TstWindowPair::closingTheVideoWindowEndsBoth()
@@ -413,6 +417,9 @@ void TstWindowPair::activationBringsThePartnerBack()
 void TstWindowPair::seekBarFollowsPlaybackAndSeeksOnRelease()
 {
     QVERIFY(!c.progressSlider->isEnabled());
+    // A wide pair, so that a quarter of the bar is many values.
+    m_video->resize(900, 180);
+    QTRY_COMPARE(m_window->width(), 900);
     QVERIFY(openClip());
     QTRY_VERIFY(c.progressSlider->isEnabled());
     QCOMPARE(c.durationLabel->text(), QString("01:00"));

@@ -15,9 +15,6 @@
 #include <limits>
 #include <optional>
 
-using OptPoint = std::optional<QPoint>;
-Q_DECLARE_METATYPE(OptPoint)
-
 // The window pair's rules without a video engine, on the offscreen platform: time text,
 // keeping windows on screen, start-up placement, the key seek step, the clickable slider's
 // mapping and mouse handling, and raising the partner window.
@@ -29,8 +26,11 @@ private slots:
     void timeText();
     void clampKeepsWindowsOnScreen_data();
     void clampKeepsWindowsOnScreen();
-    void startUpPlacement_data();
-    void startUpPlacement();
+    void controlPlace_data();
+    void controlPlace();
+    void startUpPlaces_data();
+    void startUpPlaces();
+    void defaultPlaceShrinksToFit();
     void seekStepAtBothEnds_data();
     void seekStepAtBothEnds();
     void progressValueFromPosition();
@@ -109,54 +109,121 @@ void TstWindowRules::clampKeepsWindowsOnScreen()
     QCOMPARE(clampToArea(point, size, area), expected);
 }
 
-void TstWindowRules::startUpPlacement_data()
+void TstWindowRules::controlPlace_data()
 {
-    QTest::addColumn<OptPoint>("storedControl");
-    QTest::addColumn<OptPoint>("storedVideo");
-    QTest::addColumn<bool>("withVideo");
-    QTest::addColumn<QPoint>("control");
-    QTest::addColumn<OptPoint>("video");
-    // Area 0..1919 × 0..1039; control 640×150, video 640×360.
-    const OptPoint none;
-    // Centre x 959 − 320; bottom 1039 − 150 − 30; video 8 px above, left edges aligned.
-    QTest::newRow("first start") << none << none << true << QPoint(639, 859)
-                                 << OptPoint(QPoint(639, 491));
-    QTest::newRow("both stored") << OptPoint(QPoint(100, 700)) << OptPoint(QPoint(900, 40)) << true
-                                 << QPoint(100, 700) << OptPoint(QPoint(900, 40));
-    QTest::newRow("stored far off, pulled back")
-        << OptPoint(QPoint(9000, 9000)) << OptPoint(QPoint(-5000, 9000)) << true
-        << QPoint(1280, 890) << OptPoint(QPoint(0, 680));
-    QTest::newRow("parked video ignored")
-        << OptPoint(QPoint(100, 700)) << OptPoint(QPoint(-32000, -32000)) << true
-        << QPoint(100, 700) << OptPoint(QPoint(100, 332));
-    QTest::newRow("video y below -20000 ignored")
-        << OptPoint(QPoint(100, 700)) << OptPoint(QPoint(300, -20001)) << true << QPoint(100, 700)
-        << OptPoint(QPoint(100, 332));
-    QTest::newRow("video x at -20000 counts")
-        << OptPoint(QPoint(100, 700)) << OptPoint(QPoint(-20000, 300)) << true << QPoint(100, 700)
-        << OptPoint(QPoint(0, 300));
-    QTest::newRow("video at origin ignored")
-        << OptPoint(QPoint(100, 700)) << OptPoint(QPoint(0, 0)) << true << QPoint(100, 700)
-        << OptPoint(QPoint(100, 332));
-    QTest::newRow("docked video kept on screen") << OptPoint(QPoint(100, 100)) << none << true
-                                                 << QPoint(100, 100) << OptPoint(QPoint(100, 0));
-    QTest::newRow("no video window")
-        << none << OptPoint(QPoint(5, 5)) << false << QPoint(639, 859) << none;
+    QTest::addColumn<QRect>("video");
+    QTest::addColumn<QRect>("expected");
+    QTest::addColumn<bool>("docked");
+    QTest::addColumn<int>("covered");
+    // Area 0..1599 × 0..999; control 150 high, at least 500 wide; title bars 20 high.
+    QTest::newRow("docked below, same width")
+        << QRect(100, 100, 800, 450) << QRect(100, 558, 800, 150) << true << 0;
+    QTest::newRow("narrow video: least width, still below")
+        << QRect(100, 100, 200, 120) << QRect(100, 228, 500, 150) << true << 0;
+    QTest::newRow("narrow video at the right edge: kept on screen")
+        << QRect(1450, 100, 120, 90) << QRect(1100, 198, 500, 150) << false << 0;
+    QTest::newRow("no room below: above the title bar")
+        << QRect(300, 600, 800, 380) << QRect(300, 422, 800, 150) << false << 0;
+    QTest::newRow("no room below or above: beside, on the right")
+        << QRect(50, 80, 900, 900) << QRect(959, 830, 641, 150) << false << 0;
+    QTest::newRow("no room below or above: beside, on the left")
+        << QRect(650, 80, 900, 900) << QRect(0, 830, 641, 150) << false << 0;
+    QTest::newRow("maximised: over the picture's bottom")
+        << QRect(0, 20, 1600, 980) << QRect(0, 850, 1600, 150) << false << 150;
+    QTest::newRow("wider than the screen: the screen's width, above")
+        << QRect(-200, 900, 2400, 500) << QRect(0, 722, 1600, 150) << false << 0;
 }
 
-void TstWindowRules::startUpPlacement()
+void TstWindowRules::controlPlace()
 {
-    QFETCH(OptPoint, storedControl);
-    QFETCH(OptPoint, storedVideo);
-    QFETCH(bool, withVideo);
-    QFETCH(QPoint, control);
-    QFETCH(OptPoint, video);
-    const std::optional<QSize> videoSize =
-        withVideo ? std::optional<QSize>(QSize(640, 360)) : std::nullopt;
-    const WindowPlacement placement = computeWindowPlacement(
-        QRect(0, 0, 1920, 1040), QSize(640, 150), videoSize, {storedControl, storedVideo});
-    QCOMPARE(placement.controlPos, control);
-    QCOMPARE(placement.videoPos, video);
+    QFETCH(QRect, video);
+    QFETCH(QRect, expected);
+    QFETCH(bool, docked);
+    QFETCH(int, covered);
+    const QRect area(0, 0, 1600, 1000);
+    const ControlPlace place =
+        controlPlaceFor(video, video.adjusted(-1, -20, 1, 1), 150, 500, area);
+    QCOMPARE(place.rect, expected);
+    QCOMPARE(place.docked, docked);
+    QCOMPARE(place.coveredBottom, covered);
+    QVERIFY(area.contains(place.rect));
+}
+
+void TstWindowRules::startUpPlaces_data()
+{
+    QTest::addColumn<QRect>("storedVideo");
+    QTest::addColumn<QString>("storedScreen");
+    QTest::addColumn<QRect>("storedScreenGeometry");
+    QTest::addColumn<double>("storedScale");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QRect>("video");
+    // Today: screen "DP-1" of 1600×1000 device pixels at the given scale; the video window
+    // 800×500 logical pixels, control 150 high, title bar 20. The default place: the control
+    // window centred with its bottom 30 px above the area's, the video window docked above it.
+    const QRect defaultPlace(399, 311, 800, 500);
+    const QRect screen(0, 0, 1600, 1000);
+    QTest::newRow("nothing stored: default")
+        << QRect() << QString() << QRect() << 0.0 << 1.0 << defaultPlace;
+    QTest::newRow("stored on this screen")
+        << QRect(100, 60, 640, 360) << "DP-1" << screen << 1.0 << 1.0 << QRect(100, 60, 640, 360);
+    QTest::newRow("stored at 200 %, started at 100 %: the same device pixels")
+        << QRect(50, 30, 320, 180) << "DP-1" << QRect(0, 0, 800, 500) << 2.0 << 1.0
+        << QRect(100, 60, 640, 360);
+    QTest::newRow("stored at 100 %, started at 200 %")
+        << QRect(100, 60, 640, 360) << "DP-1" << screen << 1.0 << 2.0 << QRect(50, 30, 320, 180);
+    QTest::newRow("another screen")
+        << QRect(100, 60, 640, 360) << "HDMI-2" << screen << 1.0 << 1.0 << defaultPlace;
+    QTest::newRow("this screen at another resolution")
+        << QRect(100, 60, 640, 360) << "DP-1" << QRect(0, 0, 1920, 1080) << 1.0 << 1.0
+        << defaultPlace;
+    QTest::newRow("off the screen")
+        << QRect(5000, -4000, 640, 360) << "DP-1" << screen << 1.0 << 1.0 << defaultPlace;
+    QTest::newRow("title bar above the screen")
+        << QRect(100, 5, 640, 360) << "DP-1" << screen << 1.0 << 1.0 << defaultPlace;
+    QTest::newRow("negative size")
+        << QRect(100, 60, -640, -360) << "DP-1" << screen << 1.0 << 1.0 << defaultPlace;
+    QTest::newRow("huge size") << QRect(0, 30, 90000, 90000) << "DP-1" << screen << 1.0 << 1.0
+                               << defaultPlace;
+    QTest::newRow("tiny size") << QRect(100, 60, 20, 10) << "DP-1" << screen << 1.0 << 1.0
+                               << defaultPlace;
+    QTest::newRow("no scale") << QRect(100, 60, 640, 360) << "DP-1" << screen << 0.0 << 1.0
+                              << defaultPlace;
+    QTest::newRow("absurd scale") << QRect(100, 60, 640, 360) << "DP-1" << screen << 1e9 << 1.0
+                                  << defaultPlace;
+}
+
+void TstWindowRules::startUpPlaces()
+{
+    QFETCH(QRect, storedVideo);
+    QFETCH(QString, storedScreen);
+    QFETCH(QRect, storedScreenGeometry);
+    QFETCH(double, storedScale);
+    QFETCH(double, scale);
+    QFETCH(QRect, video);
+    const QRect logical(0, 0, int(1600 / scale), int(1000 / scale));
+    const PairScreen today{"DP-1", logical, logical, scale};
+    const StoredPairPlace stored{storedVideo, storedScreen, storedScreenGeometry, storedScale};
+    const int controlHeight = 150;
+    const std::optional<QRect> restored = restoredVideoPlace(stored, {today}, 20);
+    const QRect place =
+        restored ? *restored : defaultVideoPlace(logical, QSize(800, 500), controlHeight, 300, 20);
+    QCOMPARE(place, video);
+    // Wherever it starts, the pair is fully on the screen.
+    const ControlPlace control =
+        controlPlaceFor(place, place.adjusted(0, -20, 0, 0), controlHeight, 300, logical);
+    QVERIFY(logical.contains(control.rect));
+    QVERIFY(logical.contains(place.adjusted(0, -20, 0, 0)));
+}
+
+void TstWindowRules::defaultPlaceShrinksToFit()
+{
+    // A video window too tall for the pair shrinks; the control window keeps its 30 px.
+    const QRect area(0, 0, 800, 500);
+    const QRect place = defaultVideoPlace(area, QSize(800, 500), 150, 300, 20);
+    QCOMPARE(place, QRect(0, 20, 800, 292));
+    QCOMPARE(place.bottom() + 8 + 150 + 30, area.bottom());
+    // A video window narrower than the control window: the wider control window is centred.
+    QCOMPARE(defaultVideoPlace(area, QSize(200, 100), 150, 300, 20).x(), 399 - 150);
 }
 
 // ---- Seek step and progress -----------------------------------------------------------------

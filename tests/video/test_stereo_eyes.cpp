@@ -3,6 +3,7 @@
 // depth, and a file whose right eye comes first.
 
 #include "generated_clip.h"
+#include "mpv_engine.h"
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
 #include "playback_model.h"
@@ -170,6 +171,11 @@ class TestStereoEyes : public QObject {
         m_window->playback()->loadMedia(path);
         m_window->playback()->pause();
         (void)QTest::qWaitFor([&] { return m_window->playback()->mediaLoaded(); }, 15000);
+        return readEyes(mode, ready);
+    }
+
+    template <typename Ready> QList<Capture> readEyes(int mode, Ready ready)
+    {
         const bool twoEyes = mode == 1 || mode == 2;
         QList<Capture> last;
         for (int round = 0; round < 40; ++round) {
@@ -271,6 +277,32 @@ private slots:
             const int moved = boxOf(c.image, yellow).left() - first.left();
             QVERIFY2(qAbs(moved - (c.eye == 0 ? 7 : -7)) <= 1,
                      qPrintable(QStringLiteral("eye %1 moved %2").arg(c.eye).arg(moved)));
+        }
+    }
+
+    // A subtitle file the user loads beside the video (the engine's sub-add) shows the same way.
+    void externalFileShowsInEachEye()
+    {
+        const QString video =
+            clip("eyes-external",
+                 "color=c=0x202060:s=640x360:r=25:d=3[a];color=c=0x602020:s=640x360:r=25:d=3[b];"
+                 "[a][b]hstack=inputs=2[v]");
+        QVERIFY(!withTopLine(video).isEmpty()); // writes top.ass
+        const QByteArray subs = m_dir.filePath("top.ass").toUtf8();
+        m_window->playback()->stop();
+        m_window->set3DMode(1);
+        m_window->playback()->loadMedia(video);
+        m_window->playback()->pause();
+        QVERIFY(QTest::qWaitFor([&] { return m_window->playback()->mediaLoaded(); }, 15000));
+        QCOMPARE(m_window->playback()->engine()->command({"sub-add", subs.constData(), "select"}),
+                 0);
+        const QList<Capture> eyes =
+            readEyes(1, [](const Capture &c) { return !boxOf(c.image, yellow).isEmpty(); });
+        QVERIFY2(eyes.size() >= 2, "no pass was read back");
+        for (const Capture &c : eyes) {
+            const QRect box = boxOf(c.image, yellow);
+            QVERIFY2(!box.isEmpty() && qAbs(box.center().x() - 320) <= 4 && box.top() < 40,
+                     qPrintable(QStringLiteral("eye %1: %2").arg(c.eye).arg(describe(box))));
         }
     }
 

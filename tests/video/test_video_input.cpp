@@ -158,9 +158,9 @@ private slots:
         m_window->showVolumeMessage(50);
         QCOMPARE(m_window->overlay()->label(), label);
         QCOMPARE(label->text(), QString("Volume: 50"));
-        // Centred, 40 px above the bottom edge, in screen coordinates.
-        const QPoint expected = m_window->mapToGlobal(QPoint(
-            (m_window->width() - label->width()) / 2, m_window->height() - label->height() - 40));
+        // Centred, 40 px below the top edge (clear of subtitles), in screen coordinates.
+        const QPoint expected =
+            m_window->mapToGlobal(QPoint((m_window->width() - label->width()) / 2, 40));
         QCOMPARE(label->pos(), expected);
         QTest::qWait(1000);
         QVERIFY(label->isVisible());
