@@ -83,11 +83,18 @@ void PlaybackModel::processEngineEvents()
         switch (event->event_id) {
         case MPV_EVENT_LOG_MESSAGE: {
             const auto *line = static_cast<const mpv_event_log_message *>(event->data);
-            if (line && line->text)
-                m_lastLogError = (QString::fromUtf8(line->prefix ? line->prefix : "") +
-                                  QStringLiteral(": ") + QString::fromUtf8(line->text))
-                                     .trimmed()
-                                     .left(300);
+            if (!line || !line->text)
+                break;
+            const QString text = QString::fromUtf8(line->text).trimmed();
+            m_lastLogError =
+                (QString::fromUtf8(line->prefix ? line->prefix : "") + QStringLiteral(": ") + text)
+                    .left(300);
+            // The engine's own word that the file's sound has nowhere to go; once per file.
+            if (m_awaitingAudioNotice && text.contains(QLatin1String("audio device")) &&
+                text.contains(QLatin1String("no sound"))) {
+                m_awaitingAudioNotice = false;
+                emit notice(problemSentence(PlaybackProblem::NoAudioDevice));
+            }
             break;
         }
         case MPV_EVENT_START_FILE:
@@ -107,8 +114,6 @@ void PlaybackModel::processEngineEvents()
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
             emit playbackRestarted();
-            if (m_awaitingFirstRestart)
-                onFirstRestart();
             if (m_seeking) {
                 m_seeking = false;
                 emit seeked(position());
@@ -179,19 +184,9 @@ void PlaybackModel::onPropertyChange(const QByteArray &name, const void *data, i
     }
 }
 
-void PlaybackModel::onFirstRestart()
-{
-    m_awaitingFirstRestart = false;
-    // A file with sound and no audio output: say so once; the picture plays on.
-    if (selectedTrackId(m_tracks, QStringLiteral("audio")) > 0 &&
-        m_engine->readString("current-ao").isEmpty())
-        emit notice(problemSentence(PlaybackProblem::NoAudioDevice));
-}
-
 void PlaybackModel::handleFileLoaded()
 {
     m_endReached = false;
-    m_awaitingFirstRestart = true;
     setMediaLoaded(true);
     m_placeTimer->start();
     if (m_resume && m_lastInputIsLocal) {
@@ -250,6 +245,7 @@ void PlaybackModel::loadMedia(const QString &text)
     m_lastInput = text;
     m_lastInputIsLocal = local;
     m_lastLogError.clear();
+    m_awaitingAudioNotice = true;
     m_playlist = local ? FolderPlaylist::forFile(ResumeStore::keyFor(text)) : FolderPlaylist();
     emit playlistChanged();
     emit statusChanged(PlayerStatus::Opening, openingText(local));

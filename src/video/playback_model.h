@@ -146,7 +146,6 @@ private:
     void setMediaLoaded(bool loaded);
     void applyVolume();
     void onPropertyChange(const QByteArray &name, const void *data, int format);
-    void onFirstRestart();
 
     static void onEngineWakeup(void *self);
 
@@ -157,7 +156,7 @@ private:
     bool m_muted = false;
     bool m_volumeSent = false;
     bool m_seeking = false;
-    bool m_awaitingFirstRestart = false;
+    bool m_awaitingAudioNotice = false;
     bool m_endReached = false;
     QList<MediaTrack> m_tracks;
     FolderPlaylist m_playlist;
