@@ -170,6 +170,10 @@ void PlaybackModel::onPropertyChange(const QByteArray &name, const void *data, i
     if (name == "track-list" && format == MPV_FORMAT_NODE && data) {
         m_tracks = mediaTracksFrom(MpvEngine::nodeToVariant(data).toList());
         emit tracksChanged();
+    } else if ((name == "time-pos" || name == "duration") && format == MPV_FORMAT_DOUBLE && data) {
+        // The last known place, for when the engine can no longer be asked (its output gone).
+        (name == "time-pos" ? m_knownPosition : m_knownDuration) =
+            *static_cast<const double *>(data);
     } else if (name == "eof-reached" && format == MPV_FORMAT_FLAG && data) {
         const bool reached = *static_cast<const int *>(data) != 0;
         if (reached && !m_endReached && m_mediaLoaded) {
@@ -246,6 +250,8 @@ void PlaybackModel::loadMedia(const QString &text)
     m_lastInputIsLocal = local;
     m_lastLogError.clear();
     m_awaitingAudioNotice = true;
+    m_knownPosition = 0.0;
+    m_knownDuration = 0.0;
     m_playlist = local ? FolderPlaylist::forFile(ResumeStore::keyFor(text)) : FolderPlaylist();
     emit playlistChanged();
     emit statusChanged(PlayerStatus::Opening, openingText(local));
@@ -452,11 +458,14 @@ void PlaybackModel::setResumeStore(std::unique_ptr<ResumeStore> store)
 
 void PlaybackModel::rememberPlace()
 {
-    if (!m_resume || !m_engine || !m_mediaLoaded || !m_lastInputIsLocal || m_endReached)
+    // Without its video output the engine no longer tells the file's place truly.
+    if (!m_resume || !m_engine || !m_outputReady || !m_mediaLoaded || !m_lastInputIsLocal ||
+        m_endReached)
         return;
     // An engine that no longer knows the file (its output gone) must not erase the place.
-    const double length = duration();
+    const double length = m_engine->readDouble("duration").value_or(m_knownDuration);
+    const double place = m_engine->readDouble("time-pos").value_or(m_knownPosition);
     if (length <= 0)
         return;
-    m_resume->remember(m_lastInput, position(), length);
+    m_resume->remember(m_lastInput, place, length);
 }

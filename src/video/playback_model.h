@@ -157,6 +157,8 @@ private:
     bool m_volumeSent = false;
     bool m_seeking = false;
     bool m_awaitingAudioNotice = false;
+    double m_knownPosition = 0.0;
+    double m_knownDuration = 0.0;
     bool m_endReached = false;
     QList<MediaTrack> m_tracks;
     FolderPlaylist m_playlist;
