@@ -3,6 +3,9 @@
 # fetched.
 #   install-deps.sh          what building and running the player needs
 #   install-deps.sh --test   that, plus the cross compilers, test peers and services of the suite
+#   install-deps.sh --windows  what the Windows player's libraries, program and installer need
+#                              (scripts/windows/build-deps.sh, scripts/windows/build.sh)
+# The options can be combined.
 set -euo pipefail
 
 # Building and running the player.
@@ -58,12 +61,32 @@ test_packages=(
   openbox
   # the presenting-cost bench pauses both players with a key press
   xdotool
+  # the Windows player's tests read the version in its About dialog off the screen
+  tesseract-ocr
+)
+
+# The Windows player: its libraries cross-built from Debian's source packages, the program, the
+# installer, and wine to run them.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev
+  cmake ninja-build meson pkg-config make python3 nasm autoconf automake libtool
+  xz-utils bzip2
+  nsis
+  wine64
 )
 
 packages=("${run_packages[@]}")
-if [ "${1:-}" = "--test" ]; then
-  packages+=("${test_packages[@]}")
-fi
+for option in "$@"; do
+  case $option in
+    --test) packages+=("${test_packages[@]}") ;;
+    --windows) packages+=("${windows_packages[@]}") ;;
+    *)
+      echo "install-deps.sh: unknown option $option (known: --test, --windows)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

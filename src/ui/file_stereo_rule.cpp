@@ -11,6 +11,8 @@ QString modeCodeForFile(const std::optional<QString> &remembered, const StereoDe
         return QStringLiteral("off");
     if (storedCode == QLatin1String("rb"))
         return storedCode;
+    if (storedCode != QLatin1String("sbs") && storedCode != QLatin1String("tb"))
+        return QStringLiteral("off");
     return detected.layout->packing == StereoPacking::TopBottom ? QStringLiteral("tb")
                                                                 : QStringLiteral("sbs");
 }

@@ -102,7 +102,8 @@ void PairFollower::start(const StoredPairPlace &stored, const std::optional<QPoi
     m_video->setGeometry(*place);
     m_normalGeometry = *place;
     m_started = true;
-    applyRule();
+    // A video window not shown yet has no frame to dock to; its show applies the rule.
+    reapply();
 }
 
 StoredPairPlace PairFollower::storedPlace() const
@@ -152,6 +153,8 @@ bool PairFollower::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::Resize && watched == m_video && !paused()) {
         noteNormalGeometry();
         applyRule();
+    } else if (event->type() == QEvent::Show && watched == m_video) {
+        queueRule();
     } else if (event->type() == QEvent::ScreenChangeInternal) {
         queueRule();
     }

@@ -7,6 +7,8 @@ extern "C" {
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
 
@@ -58,6 +60,7 @@ void AssSubtitles::setTrack(const SubtitleTrack &track)
     if (track == m_source)
         return;
     m_source = track;
+    m_trackIsPlain = false;
     m_feed.reset();
     if (m_track) {
         ass_free_track(m_track);
@@ -74,6 +77,40 @@ void AssSubtitles::setFallbackText(const QString &text)
         return;
     m_fallbackText = text;
     m_fallbackDirty = true;
+}
+
+void AssSubtitles::setPlainClearance(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (pixels == m_clearance)
+        return;
+    m_clearance = pixels;
+    applyClearance();
+    m_forceChange = true;
+}
+
+void AssSubtitles::applyClearance()
+{
+    // The plain look's bottom margin, in its script's 720 lines, as the engine's sub-margin-y.
+    const int lines = m_lastFrame.height() > 0 ? m_lastFrame.height() : 720;
+    const int margin = 22 + int(std::lround(m_clearance * 720.0 / lines));
+    bool moved = false;
+    for (ass_track *track : {m_trackIsPlain ? m_track : nullptr, m_fallbackTrack}) {
+        if (!track)
+            continue;
+        for (int i = 0; i < track->n_styles; ++i)
+            if (track->styles[i].Name && std::strcmp(track->styles[i].Name, "Default") == 0 &&
+                track->styles[i].MarginV != margin) {
+                track->styles[i].MarginV = margin;
+                moved = true;
+            }
+    }
+    // libass keeps a line that is already showing where it was; a change of its settings makes
+    // it lay the lines out afresh. The nudge is far below a pixel.
+    if (moved && m_renderer) {
+        m_lineNudge = !m_lineNudge;
+        ass_set_line_position(m_renderer, m_lineNudge ? 1e-9 : 0.0);
+    }
 }
 
 bool AssSubtitles::hasNews() const
@@ -124,6 +161,8 @@ void AssSubtitles::drain()
         if (!batch.fonts.isEmpty())
             m_fontsDirty = true;
         makeTrack(batch.header);
+        m_trackIsPlain = batch.plain;
+        applyClearance();
         m_forceChange = true;
     }
     if (!m_track)
@@ -204,6 +243,7 @@ AssSubtitles::Picture AssSubtitles::render(QSize frame, qint64 timeMs, bool *cha
                 if (m_fallbackTrack) {
                     QByteArray header = SubtitleFeed::plainHeader();
                     ass_process_codec_private(m_fallbackTrack, header.data(), int(header.size()));
+                    applyClearance();
                 }
             }
             if (m_fallbackTrack) {
@@ -228,6 +268,7 @@ AssSubtitles::Picture AssSubtitles::render(QSize frame, qint64 timeMs, bool *cha
     if (frame != m_lastFrame) {
         ass_set_frame_size(m_renderer, frame.width(), frame.height());
         m_lastFrame = frame;
+        applyClearance();
         m_forceChange = true;
     }
     int detect = 0;

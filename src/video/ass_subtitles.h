@@ -44,6 +44,10 @@ public:
     // keep its copy.
     Picture render(QSize frame, qint64 timeMs, bool *changed);
 
+    // Extra room below plain subtitles (those in the engine's own look), in pixels of the frame
+    // rendered: the control window over the bottom of a full-screen picture.
+    void setPlainClearance(int pixels);
+
     // Called on a reader thread when new events (or a failure) wait to be drawn.
     void setNewsCallback(std::function<void()> news) { m_news = std::move(news); }
     // Whether render() may give something new for the same size and time.
@@ -59,6 +63,7 @@ private:
     void makeTrack(const QByteArray &header);
     void drain();
     void ensureRenderer();
+    void applyClearance();
 
     ass_library *m_library = nullptr;
     ass_renderer *m_renderer = nullptr;
@@ -72,5 +77,8 @@ private:
     bool m_fontsDirty = true;
     bool m_forceChange = true;
     QSize m_lastFrame;
+    bool m_trackIsPlain = false;
+    int m_clearance = 0;
+    bool m_lineNudge = false;
     std::function<void()> m_news;
 };

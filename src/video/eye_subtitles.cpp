@@ -82,6 +82,8 @@ void EyeSubtitles::draw(QRect eye, unsigned vertexArray, double offset)
 {
     if (!m_visible || eye.isEmpty())
         return;
+    // The covered strip starts at the window's bottom edge, the eye above its black bar.
+    m_ass.setPlainClearance(m_clearance - eye.y());
     update(eye.size());
     if (m_imageSize.isEmpty() || !m_texture)
         return;

@@ -29,6 +29,9 @@ public:
     // The time the events are shown at, and whether subtitles are wanted at all.
     void setTime(qint64 ms) { m_timeMs = ms; }
     void setVisible(bool visible) { m_visible = visible; }
+    // Window pixels at the bottom that something covers (the control window over a full-screen
+    // picture): plain subtitles keep above it.
+    void setBottomClearance(int pixels) { m_clearance = pixels; }
 
     // Blends the subtitles into eye (window pixels, origin bottom-left), drawn with
     // vertexArray's full-viewport quad, moved sideways by offset window pixels (their depth in
@@ -47,6 +50,7 @@ private:
     AssSubtitles m_ass;
     unsigned m_texture = 0;
     qint64 m_timeMs = 0;
+    int m_clearance = 0;
     bool m_visible = true;
     // What the texture holds: the picture made for this size and time.
     QSize m_madeFor;

@@ -164,6 +164,7 @@ void MpvVideoWindow::paintGL()
         subtitles.setFallbackText(m_picture.subtitleText());
         subtitles.setTime(m_picture.subtitleTimeMs());
         subtitles.setVisible(m_picture.subtitlesWanted());
+        subtitles.setBottomClearance(int(m_subtitleClearance * ratio));
     }
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 

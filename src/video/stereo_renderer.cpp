@@ -98,6 +98,19 @@ const float kQuad[] = {
     1.f,  1.f,  1.f, 1.f,
 };
 
+// The plain red-cyan mix with the eyes where the file has them (no convergence): two samples and
+// no branch, which a software rasterizer runs several times faster than the general program.
+const char *const kSimpleAnaglyphFragmentShader = R"(#version 330 core
+uniform sampler2D tex;
+uniform vec2 rightOffset;
+in vec2 vUv;
+out vec4 frag;
+void main()
+{
+    frag = vec4(texture(tex, vUv).r, texture(tex, vUv + rightOffset).gb, 1.0);
+}
+)";
+
 // Texture scale (x, y) and offset (z, w) of one half of a packed frame: half 0 is the left or
 // the upper one, 1 the other. Mono is the whole frame.
 QVector4D halfTransform(StereoPacking packing, int half)
@@ -117,8 +130,10 @@ QVector4D halfTransform(StereoPacking packing, int half)
 
 void StereoRenderer::initialize()
 {
-    for (auto [program, fragment] : {std::pair{&m_plainProgram, kPlainFragmentShader},
-                                     std::pair{&m_anaglyphProgram, kAnaglyphFragmentShader}}) {
+    for (auto [program, fragment] :
+         {std::pair{&m_plainProgram, kPlainFragmentShader},
+          std::pair{&m_anaglyphProgram, kAnaglyphFragmentShader},
+          std::pair{&m_simpleAnaglyphProgram, kSimpleAnaglyphFragmentShader}}) {
         program->removeAllShaders();
         program->addShaderFromSourceCode(QOpenGLShader::Vertex, kEyeVertexShader);
         program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
@@ -150,6 +165,7 @@ void StereoRenderer::release()
     m_vertexBuffer = m_vertexArray = 0;
     m_plainProgram.removeAllShaders();
     m_anaglyphProgram.removeAllShaders();
+    m_simpleAnaglyphProgram.removeAllShaders();
 }
 
 void StereoRenderer::deleteFrame()
@@ -226,7 +242,11 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         m_gl->glEnable(GL_SCISSOR_TEST);
         m_gl->glScissor(eye.x(), eye.y(), eye.width(), eye.height());
     }
-    QOpenGLShaderProgram &program = anaglyph ? m_anaglyphProgram : m_plainProgram;
+    const bool simpleAnaglyph =
+        anaglyph && pass.anaglyph == AnaglyphStyle::Simple && pass.convergence == 0;
+    QOpenGLShaderProgram &program = simpleAnaglyph ? m_simpleAnaglyphProgram
+                                    : anaglyph     ? m_anaglyphProgram
+                                                   : m_plainProgram;
     program.bind();
     program.setUniformValue("tex", 0);
     if (!anaglyph) {
@@ -247,12 +267,16 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         program.setUniformValue(
             "rightOffset",
             QVector2D(right.z() - left.z() - rightShift + leftShift, right.w() - left.w()));
-        program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
-        program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
-        program.setUniformValue("dubois", pass.anaglyph == AnaglyphStyle::Dubois ? 1 : 0);
-        // QMatrix3x3 takes the tables row by row and hands GLSL its columns.
-        program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft));
-        program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight));
+        if (simpleAnaglyph) {
+            // No shift: both samples stay inside their halves.
+        } else {
+            program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
+            program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
+            program.setUniformValue("dubois", pass.anaglyph == AnaglyphStyle::Dubois ? 1 : 0);
+            // QMatrix3x3 takes the tables row by row and hands GLSL its columns.
+            program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft));
+            program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight));
+        }
     }
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);

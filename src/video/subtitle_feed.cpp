@@ -167,6 +167,7 @@ void SubtitleFeed::run(const QString &file, int streamIndex)
                             stream->codecpar->codec_id == AV_CODEC_ID_SSA;
         Batch first;
         first.headerReady = true;
+        first.plain = !(styled && closer.c->subtitle_header);
         first.header = styled && closer.c->subtitle_header
                            ? QByteArray(reinterpret_cast<const char *>(closer.c->subtitle_header),
                                         closer.c->subtitle_header_size)

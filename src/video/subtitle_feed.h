@@ -34,6 +34,8 @@ public:
     struct Batch {
         bool headerReady = false;
         QByteArray header;
+        // The header is plainHeader(): the track has no styles of its own.
+        bool plain = false;
         QList<Font> fonts;
         std::vector<Event> events;
     };

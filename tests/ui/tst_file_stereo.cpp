@@ -112,12 +112,20 @@ private slots:
     {
         createPair();
         QCOMPARE(layoutShown(), QString("?"));
+        // The user watches flat (the stored mode is "off"): the file is known as 3D, and stays
+        // flat.
+        open(m_topBottom);
+        QCOMPARE(shownMode(), QString("OFF"));
+        QCOMPARE(layoutShown(), QString("TB"));
+        QCOMPARE(m_video->stereoLayout().packing, StereoPacking::TopBottom);
+        // A user of shutter glasses gets the shutter mode of the file's packing.
+        QSettings().setValue("player/3dMode", "sbs");
         open(m_topBottom);
         QCOMPARE(shownMode(), QString("TB"));
         QCOMPARE(m_video->stereoMode(), 2);
         QCOMPARE(layoutShown(), QString("TB"));
         // Detection is not the user's choice: the stored mode stays.
-        QCOMPARE(QSettings().value("player/3dMode", "off").toString(), QString("off"));
+        QCOMPARE(QSettings().value("player/3dMode").toString(), QString("sbs"));
 
         // A 2D file after a 3D one is shown flat.
         open(m_flat2d);
@@ -149,6 +157,8 @@ private slots:
 
     void rememberedPerFileAcrossARestart()
     {
+        // The user's output is shutter glasses.
+        QSettings().setValue("player/3dMode", "sbs");
         createPair();
         open(m_halfSbs);
         QCOMPARE(shownMode(), QString("SBS"));
@@ -191,6 +201,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("{\"files\": [ {\"id\": 5, \"mode\": \"sbs\"}, garbage \xff\xfe");
         }
+        QSettings().setValue("player/3dMode", "tb");
         createPair();
         open(m_topBottom);
         QCOMPARE(shownMode(), QString("TB"));
@@ -232,6 +243,7 @@ private slots:
 
     void depthKeysOnlyInThreeDModes()
     {
+        QSettings().setValue("player/3dMode", "sbs");
         createPair();
         open(m_flat2d);
         press(Qt::Key_BracketRight);

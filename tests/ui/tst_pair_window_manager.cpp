@@ -41,6 +41,7 @@ private slots:
     void longFileNameKeepsThePair();
     void fullScreenControlsFollowThePointer();
     void overlayShowsOverTheFullScreenPicture();
+    void overlayLeavesTheSubtitleAlone();
 
 private:
     bool xdotool(const QStringList &arguments);
@@ -48,6 +49,7 @@ private:
     QPoint relation() const { return m_window->pos() - videoPos(); }
     bool pairStill(int ms);
     QColor screenColourAt(const QPoint &global) const;
+    QImage screenArea(const QRect &global) const;
 
     QProcess m_openbox;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -157,6 +159,14 @@ QColor TstPairWindowManager::screenColourAt(const QPoint &global) const
     return shot.toImage().pixelColor(0, 0);
 }
 
+QImage TstPairWindowManager::screenArea(const QRect &global) const
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // ---- Moves and resizes ----------------------------------------------------------------------
 
 void TstPairWindowManager::windowManagerMovesCarryThePartner_data()
@@ -238,6 +248,9 @@ void TstPairWindowManager::maximiseAndRestore()
     m_video->showMaximized();
     const QRect area = m_video->screen()->availableGeometry();
     QTRY_VERIFY(m_video->width() > area.width() - 20);
+    // The window manager reports the new size and the new place one after the other.
+    QTRY_VERIFY(m_video->QWindow::position().x() <= area.x() + 5 &&
+                m_video->QWindow::position().y() <= area.y() + 40);
     QTRY_COMPARE(m_window->width(), m_video->width());
     // No room below a maximised picture: the controls cover its bottom, on the screen.
     QTRY_VERIFY(area.contains(m_window->frameGeometry()));
@@ -326,6 +339,9 @@ void TstPairWindowManager::fullScreenControlsFollowThePointer()
     QTRY_VERIFY(m_window->y() > screen.center().y());
     QTRY_VERIFY(screenColourAt(m_window->frameGeometry().center()) != QColor(0x33, 0x66, 0x99));
     QVERIFY(m_video->cursor().shape() != Qt::BlankCursor);
+    // Subtitles go up above the controls while they show.
+    QTRY_COMPARE(m_video->subtitleClearance(),
+                 screen.bottom() - m_window->frameGeometry().top() + 1);
     // The keys still reach the player.
     QVERIFY(m_video->isActive());
 
@@ -342,6 +358,7 @@ void TstPairWindowManager::fullScreenControlsFollowThePointer()
     QVERIFY(m_window->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isHidden(), 4000);
     QCOMPARE(m_video->cursor().shape(), Qt::BlankCursor);
+    QTRY_COMPARE(m_video->subtitleClearance(), 0);
 
     // F again: the pair as it was, the pointer back.
     QTest::keyClick(m_video.get(), Qt::Key_F);
@@ -398,6 +415,75 @@ void TstPairWindowManager::overlayShowsOverTheFullScreenPicture()
     QCOMPARE(label->text(), QString("Volume: muted"));
     QTest::keyClick(m_video.get(), Qt::Key_Up);
     QCOMPARE(label->text(), QString("Volume: 60"));
+}
+
+void TstPairWindowManager::overlayLeavesTheSubtitleAlone()
+{
+    const QString subs = m_dir->filePath("line.srt");
+    {
+        QFile file(subs);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:01:00,000\nSUBTITLE LINE SHOWN HERE\n\n");
+    }
+    const QString withSubs = m_dir->filePath("sixty-subs.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-hide_banner", "-loglevel", "error", "-y", "-i", m_clip, "-i", subs, "-map", "0",
+                  "-map", "1", "-c", "copy", "-disposition:s:0", "default", withSubs});
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+
+    QVERIFY(xdotool({"windowsize", QString::number(m_video->winId()), "640", "360"}));
+    QTRY_COMPARE(m_video->size(), QSize(640, 360));
+    m_window->openMedia(withSubs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_video->playback()->mediaLoaded(), 15000);
+    m_video->playback()->pause();
+    m_video->playback()->seekTo(5);
+    QTRY_VERIFY(qAbs(m_video->playback()->position() - 5) < 0.5);
+
+    // The lower third of the picture, where the subtitle is: white letters on the blue field.
+    const QRect picture = m_video->geometry();
+    const QRect band(picture.x(), picture.y() + picture.height() * 2 / 3, picture.width(),
+                     picture.height() / 3);
+    const auto whitePixels = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+            }
+        return count;
+    };
+    QImage before;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            before = screenArea(band);
+            return whitePixels(before) > 50;
+        },
+        10000));
+    QTest::qWait(300);
+    before = screenArea(band);
+
+    m_video->showMessage("Volume: 50");
+    QLabel *label = m_video->overlay() ? m_video->overlay()->label() : nullptr;
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    // The message is on the screen...
+    QTRY_VERIFY(screenColourAt(label->geometry().center()) != QColor(0x33, 0x66, 0x99));
+    QVERIFY(!label->geometry().intersects(band));
+    QTest::qWait(300);
+    // ...and the subtitle's pixels are as they were.
+    const QImage during = screenArea(band);
+    QCOMPARE(during.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const QColor a = before.pixelColor(x, y);
+            const QColor b = during.pixelColor(x, y);
+            changed += qAbs(a.red() - b.red()) > 6 || qAbs(a.green() - b.green()) > 6 ||
+                       qAbs(a.blue() - b.blue()) > 6;
+        }
+    QCOMPARE(changed, 0);
 }
 
 TV_UI_TEST_MAIN(TstPairWindowManager, useCoreProfileDefaults())

@@ -115,6 +115,21 @@ private slots:
         QVERIFY(subtitles.readsTrack());
     }
 
+    void plainLinesKeepClearOfTheControls()
+    {
+        AssSubtitles subtitles;
+        subtitles.setFallbackText("ABOVE THE CONTROLS");
+        bool changed = false;
+        const AssSubtitles::Picture low = subtitles.render(QSize(1280, 720), 0, &changed);
+        QVERIFY(!low.image.isNull());
+        // The control window covers the lowest 200 pixels of a full-screen picture.
+        subtitles.setPlainClearance(200);
+        const AssSubtitles::Picture high = subtitles.render(QSize(1280, 720), 0, &changed);
+        QVERIFY(changed && !high.image.isNull());
+        QVERIFY2(qAbs((low.at.y() - high.at.y()) - 200) <= 2,
+                 qPrintable(QString("%1 -> %2").arg(low.at.y()).arg(high.at.y())));
+    }
+
     void unreadableTrackFallsBackToTheEnginesLine()
     {
         // Not a subtitle file at all, and a stream index that does not exist.

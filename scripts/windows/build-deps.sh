@@ -1,0 +1,441 @@
+#!/usr/bin/env bash
+# Cross-builds, from Debian's source packages, every library the Windows player links: Qt 6
+# (with native host tools of the same version), FFmpeg, the subtitle font stack, libass,
+# libsodium and libmpv. The result is a cache folder outside the checkout, keyed by this script,
+# the toolchain file and the compiler, and reused when it is complete:
+#   ${XDG_CACHE_HOME:-~/.cache}/tandemvue-windows/<key>/{windows,host}
+#
+#   build-deps.sh               build the cache unless it is there; print its folder
+#   build-deps.sh --cache-dir   print the folder of a complete cache; exit 1 if there is none
+#   build-deps.sh --showsrc PKG the versions of a source package the registry serves
+#
+# TANDEMVUE_WINDOWS_JOBS (default: the number of cores) sets how many compilers run at once.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+toolchain=$root/cmake/windows-mingw-toolchain.cmake
+triple=x86_64-w64-mingw32
+
+# Source package versions. Bookworm's, as the Linux build uses, except Qt: bookworm's registry
+# serves no qt6-svg or qt6-websockets tarball, so every Qt module comes from trixie. libass: the
+# security update's files are not served; 0.17.1-1 is the same upstream release.
+declare -A version=(
+  [qt6-base]=6.8.2+dfsg-9+deb13u2
+  [qt6-svg]=6.8.2-3
+  [qt6-websockets]=6.8.2-3
+  [ffmpeg]=7:5.1.9-0+deb12u1
+  [freetype]=2.12.1+dfsg-5+deb12u4
+  [fribidi]=1.0.8-2.1
+  [harfbuzz]=6.0.0+dfsg-3
+  [libass]=1:0.17.1-1
+  [libsodium]=1.0.18-1+deb12u1
+  [mpv]=0.35.1-4
+)
+# mingw-w64 10's UI Automation headers are nearly empty, so Qt's accessibility does not compile;
+# trixie's four headers are unpacked from this package (nothing is installed).
+mingw_headers_package=mingw-w64-common
+mingw_headers_version=12.0.0-5
+
+# The library each step builds, and the source package it comes from.
+declare -A source_of=(
+  [qt-host]=qt6-base [qtbase]=qt6-base [qtsvg]=qt6-svg [qtwebsockets]=qt6-websockets
+  [ffmpeg]=ffmpeg [freetype]=freetype [fribidi]=fribidi [harfbuzz]=harfbuzz
+  [libass]=libass [libsodium]=libsodium [libmpv]=mpv
+)
+
+cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/tandemvue-windows
+say() { echo "[windows-deps] $*"; }
+die() {
+  echo "[windows-deps] error: $*" >&2
+  exit 1
+}
+
+# The key: this script's and the toolchain file's lines (comments and blank lines aside, so a
+# reworded comment does not cost a rebuild) and the cross compiler's version.
+cache_key() {
+  {
+    grep -v -E '^[[:space:]]*(#|$)' "$here/build-deps.sh"
+    grep -v -E '^[[:space:]]*(#|$)' "$toolchain"
+    "$triple-g++-posix" --version 2>/dev/null | head -n 1
+  } | sha256sum | cut -c 1-16
+}
+
+apt_dir=$cache_root/apt
+apt_options() {
+  echo -o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d" \
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" \
+    -o Dir::Etc::preferencesparts=/dev/null -o APT::Sandbox::User=root
+}
+
+# A private apt configuration: the machine's own mirrors for source packages (bookworm and
+# trixie) and trixie's binary lists, without touching the machine's lists.
+setup_apt() {
+  local src=/etc/apt/sources.list.d/debian.sources
+  [ -r "$src" ] || die "no $src to take the mirrors from"
+  local main security keyring
+  main=$(awk '/^URIs:/ && $2 !~ /security/ {print $2; exit}' "$src")
+  security=$(awk '/^URIs:/ && $2 ~ /security/ {print $2; exit}' "$src")
+  keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
+  [ -n "$main" ] && [ -n "$security" ] && [ -n "$keyring" ] ||
+    die "could not read the mirrors from $src"
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  cat >"$apt_dir/sources.list.d/src.sources" <<EOF
+Types: deb-src
+URIs: $main
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: $keyring
+
+Types: deb-src
+URIs: $security
+Suites: bookworm-security
+Components: main
+Signed-By: $keyring
+
+Types: deb deb-src
+URIs: $main
+Suites: trixie
+Components: main
+Signed-By: $keyring
+EOF
+  # shellcheck disable=SC2046
+  apt-get $(apt_options) -q update >"$apt_dir/update.log" 2>&1 ||
+    die "apt-get update for the source packages failed; see $apt_dir/update.log"
+}
+
+if [ "${1:-}" = "--showsrc" ]; then
+  [ -n "${2:-}" ] || die "usage: build-deps.sh --showsrc PACKAGE"
+  setup_apt
+  # shellcheck disable=SC2046
+  apt-cache $(apt_options) showsrc "$2" | grep -E '^(Package|Version):'
+  exit 0
+fi
+
+key=$(cache_key)
+cache=$cache_root/$key
+if [ "${1:-}" = "--cache-dir" ]; then
+  if [ -f "$cache/COMPLETE" ]; then
+    echo "$cache"
+    exit 0
+  fi
+  echo "no Windows library cache for this checkout (build it: bash scripts/windows/build-deps.sh)" >&2
+  exit 1
+fi
+[ $# -eq 0 ] || die "unknown argument: $1"
+
+mkdir -p "$cache_root"
+exec 9>"$cache_root/lock"
+if ! flock -n 9; then
+  say "another build of the cache is running; waiting for it"
+  flock 9
+fi
+if [ -f "$cache/COMPLETE" ]; then
+  say "cache is there: $cache"
+  echo "$cache"
+  exit 0
+fi
+
+# Tools, each with the library that needs it first and the package that brings it.
+need_tool() { # library tool package
+  command -v "$2" >/dev/null 2>&1 ||
+    die "$1: the tool '$2' is missing; install it: apt-get install $3 (or: bash scripts/install-deps.sh --windows)"
+}
+need_tool sources apt-get apt
+need_tool sources dpkg-deb dpkg
+need_tool sources xz xz-utils
+need_tool sources bzip2 bzip2
+need_tool qt-host cmake cmake
+need_tool qt-host ninja ninja-build
+need_tool qt-host g++ g++
+need_tool qtbase "$triple-gcc-posix" gcc-mingw-w64-x86-64-posix
+need_tool qtbase "$triple-g++-posix" g++-mingw-w64-x86-64-posix
+need_tool qtbase "$triple-windres" binutils-mingw-w64-x86-64
+need_tool freetype meson meson
+need_tool freetype pkg-config pkg-config
+need_tool libmpv python3 python3
+need_tool ffmpeg nasm nasm
+need_tool ffmpeg make make
+need_tool libsodium autoreconf autoconf
+need_tool libsodium automake automake
+need_tool libsodium libtoolize libtool
+[ -f "/usr/$triple/lib/libz.dll.a" ] ||
+  die "ffmpeg: mingw-w64's zlib is missing; install it: apt-get install libz-mingw-w64-dev (or: bash scripts/install-deps.sh --windows)"
+
+jobs=${TANDEMVUE_WINDOWS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+side_jobs=$(((jobs + 1) / 2))
+started=$(date +%s)
+say "building the Windows libraries into $cache ($jobs jobs for Qt, $side_jobs beside it)"
+
+# Everything is built into a folder of its own and renamed once it is complete.
+stage=$cache.partial
+logs=$cache_root/logs-$key
+work=$cache_root/work-$key
+rm -rf "$stage" "$work" "$logs"
+mkdir -p "$stage/windows" "$stage/host" "$work/src" "$work/build" "$logs"
+win=$stage/windows
+host=$stage/host
+export TANDEMVUE_WINDOWS_PREFIX=$win
+export PKG_CONFIG_LIBDIR=$win/lib/pkgconfig:/usr/$triple/lib/pkgconfig
+export PKG_CONFIG_PATH=
+
+# --- Sources: fetched once into the cache's own folder (apt checks them against the signed
+# index) and unpacked without Debian's patches.
+sources=$cache_root/sources
+setup_apt
+fetch_source() { # package
+  local pkg=$1 ver=${version[$1]} dir
+  dir=$sources/${pkg}_${ver#*:}
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    # shellcheck disable=SC2046
+    if ! (cd "$dir" && apt-get $(apt_options) -q source --download-only "$pkg=$ver") \
+      >"$logs/source-$pkg.log" 2>&1; then
+      die "$pkg: source package $pkg=$ver could not be fetched (see $logs/source-$pkg.log). If the registry serves another version now, list them with: bash scripts/windows/build-deps.sh --showsrc $pkg and put it into scripts/windows/build-deps.sh"
+    fi
+    touch "$dir/.complete"
+  fi
+  local tarball
+  tarball=$(find "$dir" -maxdepth 1 -name '*.orig.tar.*' ! -name '*.asc' | head -n 1)
+  [ -n "$tarball" ] || die "$pkg: no upstream tarball among the files of $pkg=$ver in $dir"
+  mkdir -p "$work/src/$pkg"
+  tar -xf "$tarball" -C "$work/src/$pkg" --strip-components=1 ||
+    die "$pkg: could not unpack $tarball"
+}
+for pkg in "${!version[@]}"; do fetch_source "$pkg"; done
+
+headers_dir=$sources/${mingw_headers_package}_$mingw_headers_version
+if [ ! -f "$headers_dir/.complete" ]; then
+  rm -rf "$headers_dir"
+  mkdir -p "$headers_dir"
+  # shellcheck disable=SC2046
+  (cd "$headers_dir" &&
+    apt-get $(apt_options) -q download "$mingw_headers_package=$mingw_headers_version") \
+    >"$logs/source-$mingw_headers_package.log" 2>&1 ||
+    die "qtbase: $mingw_headers_package=$mingw_headers_version could not be fetched (see $logs/source-$mingw_headers_package.log)"
+  touch "$headers_dir/.complete"
+fi
+uia=$work/uia-include
+mkdir -p "$uia" "$work/mingw-common"
+dpkg-deb -x "$headers_dir"/*.deb "$work/mingw-common"
+for h in uiautomation.h uiautomationclient.h uiautomationcore.h uiautomationcoreapi.h; do
+  cp "$work/mingw-common/usr/share/mingw-w64/include/$h" "$uia/" ||
+    die "qtbase: $h is not in $mingw_headers_package=$mingw_headers_version"
+done
+say "sources ready ($(($(date +%s) - started)) s)"
+
+cat >"$work/meson-cross.ini" <<EOF
+[binaries]
+c = '$triple-gcc-posix'
+cpp = '$triple-g++-posix'
+ar = '$triple-ar'
+strip = '$triple-strip'
+windres = '$triple-windres'
+pkgconfig = 'pkg-config'
+
+[properties]
+pkg_config_libdir = ['$win/lib/pkgconfig', '/usr/$triple/lib/pkgconfig']
+
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+EOF
+
+# --- One step per library: its own log, one line of progress with its time, and on failure
+# the library's name, its log and the log's end.
+step() { # library function jobs
+  local lib=$1 fn=$2 j=$3 t0 log=$logs/$1.log
+  t0=$(date +%s)
+  say "$lib: building"
+  local rc=0
+  # In the background and waited for: a subshell run as a condition would ignore set -e.
+  (
+    set -euxo pipefail
+    cd "$work/build"
+    "$fn" "$j"
+  ) >"$log" 2>&1 &
+  wait $! || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "[windows-deps] error: $lib failed after $(($(date +%s) - t0)) s; its log: $log" >&2
+    tail -n 25 "$log" >&2
+    return 1
+  fi
+  say "$lib: done in $(($(date +%s) - t0)) s"
+}
+
+meson_build() { # library jobs meson-options...
+  local lib=$1 j=$2
+  shift 2
+  meson setup --cross-file "$work/meson-cross.ini" --prefix="$win" --libdir=lib \
+    --buildtype=release -Doptimization=2 --default-library=shared --wrap-mode=nodownload \
+    "$@" "$lib" "$work/src/${source_of[$lib]}"
+  ninja -C "$lib" -j "$j"
+  meson install -C "$lib" --no-rebuild
+}
+
+build_qt_host() { # Core only, static (the tools then run from any folder): moc, rcc, uic, syncqt
+  cmake -G Ninja -S "$work/src/qt6-base" -B qt-host -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$host" -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+    -DBUILD_SHARED_LIBS=OFF \
+    -DFEATURE_gui=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_sql=OFF \
+    -DFEATURE_testlib=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_journald=OFF \
+    -DFEATURE_libudev=OFF -DFEATURE_openssl=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
+  ninja -C qt-host -j "$1"
+  cmake --install qt-host
+}
+
+build_qtbase() { # what the player uses: Core, Gui, Widgets, OpenGL, Network, Concurrent, Test
+  cmake -G Ninja -S "$work/src/qt6-base" -B qtbase -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$win" \
+    -DQT_HOST_PATH="$host" -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" \
+    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="-isystem $uia" \
+    -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF \
+    -DINPUT_opengl=desktop -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
+    -DFEATURE_freetype=OFF -DFEATURE_jpeg=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_png=OFF -DFEATURE_system_doubleconversion=OFF \
+    -DFEATURE_stack_clash_protection=OFF -DFEATURE_stack_protector=OFF
+  ninja -C qtbase -j "$1"
+  cmake --install qtbase
+}
+
+qt_module() { # module jobs
+  cmake -G Ninja -S "$work/src/${source_of[$1]}" -B "$1" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$win/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_HOST_PATH="$host" -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" \
+    -DCMAKE_INSTALL_PREFIX="$win" -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  ninja -C "$1" -j "$2"
+  cmake --install "$1"
+}
+build_qtsvg() { qt_module qtsvg "$1"; }
+build_qtwebsockets() { qt_module qtwebsockets "$1"; }
+
+build_ffmpeg() { # libraries only: no programs, encoders, muxers or devices
+  mkdir -p ffmpeg
+  cd ffmpeg
+  "$work/src/ffmpeg/configure" --prefix="$win" --target-os=mingw32 --arch=x86_64 \
+    --cross-prefix="$triple-" --cc="$triple-gcc-posix" --cxx="$triple-g++-posix" \
+    --pkg-config=pkg-config --enable-shared --disable-static --disable-debug \
+    --disable-programs --disable-doc --disable-encoders --disable-muxers \
+    --disable-indevs --disable-outdevs --disable-avdevice --disable-postproc
+  make -j "$1"
+  make install
+}
+
+build_fribidi() { meson_build fribidi "$1" -Ddocs=false; }
+build_freetype() {
+  meson_build freetype "$1" -Dbrotli=disabled -Dbzip2=disabled -Dharfbuzz=disabled \
+    -Dpng=disabled -Dzlib=disabled -Dtests=disabled
+}
+build_harfbuzz() {
+  meson_build harfbuzz "$1" -Dfreetype=enabled -Dglib=disabled -Dgobject=disabled \
+    -Dcairo=disabled -Dchafa=disabled -Dicu=disabled -Dtests=disabled -Dintrospection=disabled \
+    -Ddocs=disabled -Dbenchmark=disabled
+}
+
+autotools_build() { # library jobs configure-options...
+  local lib=$1 j=$2 src=$work/src/${source_of[$1]}
+  shift 2
+  # Some upstream tarballs come without a generated configure script.
+  [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi)
+  mkdir -p "$lib"
+  cd "$lib"
+  "$src/configure" --host="$triple" --prefix="$win" --enable-shared --disable-static \
+    CC="$triple-gcc-posix" "$@"
+  make -j "$j"
+  make install
+}
+build_libass() {
+  autotools_build libass "$1" --disable-fontconfig --enable-directwrite \
+    --disable-require-system-font-provider
+}
+build_libsodium() { autotools_build libsodium "$1"; }
+
+build_libmpv() { # libmpv-2.dll for the render API; features the player has no use for off
+  meson_build libmpv "$1" -Dlibmpv=true -Dcplayer=false -Dbuild-date=false \
+    -Dmanpage-build=disabled -Dhtml-build=disabled -Dpdf-build=disabled \
+    -Dgl=enabled -Dgl-win32=enabled -Dwasapi=enabled -Dzlib=enabled \
+    -Dlibavdevice=disabled -Dlua=disabled -Djavascript=disabled -Dcplugins=disabled \
+    -Diconv=disabled -Duchardet=disabled -Dlcms2=disabled -Dlibarchive=disabled \
+    -Dlibbluray=disabled -Dzimg=disabled -Drubberband=disabled -Dvapoursynth=disabled \
+    -Djpeg=disabled -Dlibplacebo=disabled -Dshaderc=disabled -Dspirv-cross=disabled \
+    -Dvulkan=disabled -Dsdl2-gamepad=disabled -Dsixel=disabled -Dcaca=disabled
+}
+
+# Qt in one lane, the rest in another (FFmpeg's configure and libsodium's run mostly on one core).
+lane_qt() {
+  step qt-host build_qt_host "$jobs"
+  step qtbase build_qtbase "$jobs"
+  step qtsvg build_qtsvg "$jobs"
+  step qtwebsockets build_qtwebsockets "$jobs"
+}
+lane_libs() {
+  step ffmpeg build_ffmpeg "$side_jobs"
+  step fribidi build_fribidi "$side_jobs"
+  step freetype build_freetype "$side_jobs"
+  step harfbuzz build_harfbuzz "$side_jobs"
+  step libass build_libass "$side_jobs"
+  step libsodium build_libsodium "$side_jobs"
+  step libmpv build_libmpv "$side_jobs"
+}
+
+set -m # each lane in a process group of its own, so a failure stops the other one
+lane_qt &
+qt_pid=$!
+lane_libs &
+libs_pid=$!
+stop_lanes() {
+  kill -- -"$qt_pid" 2>/dev/null || true
+  kill -- -"$libs_pid" 2>/dev/null || true
+}
+trap stop_lanes INT TERM
+failed=0
+done_pid=
+while [ -n "$qt_pid$libs_pid" ]; do
+  if wait -n -p done_pid; then rc=0; else rc=$?; fi
+  [ "$done_pid" = "$qt_pid" ] && qt_pid=
+  [ "$done_pid" = "$libs_pid" ] && libs_pid=
+  if [ "$rc" -ne 0 ] && [ "$failed" -eq 0 ]; then
+    failed=1
+    stop_lanes
+  fi
+done
+set +m
+trap - INT TERM
+if [ "$failed" -ne 0 ]; then
+  die "the Windows libraries were not built (the logs stay in $logs; the partial $stage is not used)"
+fi
+
+# --- Finish: no libtool archives; pkg-config files relative to their own folder; the staged
+# folder's name in Qt's and the other text files replaced by the final one; then the rename.
+find "$stage" -name '*.la' -delete
+for pc in "$win"/lib/pkgconfig/*.pc; do
+  sed -i "s|$win|\${pcfiledir}/../..|g" "$pc"
+done
+grep -rlI --null -F "$stage" "$stage" | xargs -0 -r sed -i "s|$stage|$cache|g"
+required=(bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6OpenGL.dll bin/Qt6Network.dll
+  bin/Qt6Svg.dll bin/Qt6WebSockets.dll bin/Qt6Concurrent.dll bin/Qt6Test.dll
+  plugins/platforms/qwindows.dll plugins/imageformats/qsvg.dll plugins/iconengines/qsvgicon.dll
+  plugins/tls/qschannelbackend.dll bin/libmpv-2.dll lib/pkgconfig/mpv.pc
+  lib/pkgconfig/libavformat.pc lib/pkgconfig/libavcodec.pc lib/pkgconfig/libass.pc
+  lib/pkgconfig/libsodium.pc)
+for f in "${required[@]}"; do
+  [ -e "$win/$f" ] || die "the build finished but $f is missing from $win"
+done
+{
+  echo "built $(date -u +%FT%TZ) in $(($(date +%s) - started)) s with $jobs jobs on $(nproc) cores"
+  for pkg in "${!version[@]}"; do echo "$pkg=${version[$pkg]}"; done | sort
+} >"$stage/BUILD-INFO"
+touch "$stage/COMPLETE"
+rm -rf "$cache"
+mv "$stage" "$cache"
+rm -rf "$work"
+say "done in $(($(date +%s) - started)) s ($(du -sh "$cache" | cut -f 1)): $cache"
+echo "$cache"

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The window pair across runs at different scales, as a user meets it: the real program under a
+# real window manager (openbox) on a 1600x1000 screen. A run at 200 % moves the video window and
+# quits; the next run at 100 % must show the pair at the same place on the screen, the control
+# window docked 8 px below the video window. Then a run that quits maximised, and nonsense in the
+# settings: each next start shows the pair docked and fully on the screen.
+# Usage: pair_scale_runs.sh PROGRAM   (run on an X server of its own: scripts/with-xvfb.sh)
+set -u
+program="$1"
+work=$(mktemp -d)
+openbox_pid=""
+player_pid=""
+finish() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null
+  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+export TANDEMVUE_CAST_PORT=0
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+settings="$XDG_CONFIG_HOME/Veltrane Tech/Tandemvue.conf"
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$settings" ] && sed 's/^/  settings: /' "$settings" >&2
+  exit 1
+}
+
+openbox --sm-disable >/dev/null 2>&1 &
+openbox_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+
+# "X Y W H" of a window's client area, in device pixels.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                           /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# Starts the player at a scale and waits for its two windows: $video and $control.
+start() {
+  QT_SCALE_FACTOR="$1" "$program" >"$work/player.log" 2>&1 &
+  player_pid=$!
+  video="" control=""
+  for _ in $(seq 100); do
+    sleep 0.2
+    local windows
+    windows=$(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null) || continue
+    [ "$(echo "$windows" | wc -w)" -ge 2 ] || continue
+    # The video window has the window manager's frame; the control window has none.
+    video="" control=""
+    for w in $windows; do
+      if xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "= 0, 0, 0, 0"; then
+        control=$w
+      else
+        video=$w
+      fi
+    done
+    [ -n "$video" ] && [ -n "$control" ] && break
+  done
+  [ -n "$video" ] && [ -n "$control" ] || fail "the two windows did not appear at scale $1"
+  # The placement runs 10 ms after the control window exists; let the window manager settle.
+  sleep 1.5
+}
+
+quit() {
+  xdotool windowactivate --sync "$video"
+  xdotool key alt+F4
+  for _ in $(seq 50); do
+    kill -0 "$player_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$player_pid" 2>/dev/null && fail "the player did not quit"
+  wait "$player_pid" 2>/dev/null
+  player_pid=""
+}
+
+# The pair docked: same left edge, the control window 8 logical px below, on the screen; given
+# a few seconds on a loaded machine.
+check_docked() {
+  local why
+  for _ in $(seq 25); do
+    why=$(docked "$1") && { echo "$why"; return 0; }
+    sleep 0.2
+  done
+  fail "$why"
+}
+
+docked() {
+  local scale="$1"
+  read -r vx vy vw vh <<<"$(geometry "$video")"
+  read -r cx cy cw ch <<<"$(geometry "$control")"
+  local where="scale $scale: video $vx,$vy ${vw}x$vh control $cx,$cy ${cw}x$ch"
+  local gap
+  gap=$(awk -v s="$scale" 'BEGIN {printf "%d", 8 * s + 0.5}')
+  [ "$cx" -eq "$vx" ] || { echo "$where: control x $cx, video x $vx"; return 1; }
+  [ $((cy - vy - vh)) -eq "$gap" ] ||
+    { echo "$where: control $((cy - vy - vh)) px below the video, not $gap"; return 1; }
+  [ "$cx" -ge 0 ] && [ "$cy" -ge 0 ] && [ $((cx + cw)) -le 1600 ] && [ $((cy + ch)) -le 1000 ] ||
+    { echo "$where: control window off the screen"; return 1; }
+  [ "$vx" -ge 0 ] && [ "$vy" -ge 0 ] && [ $((vx + vw)) -le 1600 ] && [ $((vy + vh)) -le 1000 ] ||
+    { echo "$where: video window off the screen"; return 1; }
+  echo "$where"
+}
+
+# 1. At 200 %: the pair docked; the video window moved by the window manager, the control
+#    window following.
+start 2
+check_docked 2
+xdotool windowmove "$video" 160 120
+sleep 1.5
+check_docked 2
+read -r x200 y200 w200 h200 <<<"$(geometry "$video")"
+quit
+
+# 2. At 100 %: the same place in device pixels, docked.
+start 1
+check_docked 1
+read -r x100 y100 w100 h100 <<<"$(geometry "$video")"
+[ "$x100 $y100 $w100 $h100" = "$x200 $y200 $w200 $h200" ] ||
+  fail "the video window moved between the runs: $x200,$y200 ${w200}x$h200 -> $x100,$y100 ${w100}x$h100"
+
+# 3. Quit maximised: the next start shows the pair at its normal place, docked.
+xdotool windowsize "$video" 640 360
+sleep 1
+read -r nx ny nw nh <<<"$(geometry "$video")"
+# A double click on the title bar maximises (openbox's default).
+xdotool mousemove $((nx + nw / 2)) $((ny - 8)) click --repeat 2 --delay 80 1
+sleep 1.5
+read -r mx my mw mh <<<"$(geometry "$video")"
+[ "$mw" -gt 1500 ] || fail "the video window did not maximise: ${mw}x$mh"
+quit
+start 1
+check_docked 1
+read -r rx ry rw rh <<<"$(geometry "$video")"
+[ "$rx $ry $rw $rh" = "$nx $ny $nw $nh" ] || fail "after maximised: $rx,$ry ${rw}x$rh, not $nx,$ny ${nw}x$nh"
+quit
+
+# 4. Nonsense stored: the default place, docked and on the screen.
+for stored in '@Rect(-90000 50000 640 360)' '@Rect(100 100 -5 99999)' 'garbage'; do
+  sed -i "s/^pair\\\\video=.*/pair\\\\video=$stored/" "$settings"
+  grep -q "pair\\\\video=$stored" "$settings" || fail "could not write the setting"
+  start 1
+  check_docked 1
+  quit
+done
+echo "PASS"

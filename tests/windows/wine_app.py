@@ -1,0 +1,756 @@
+#!/usr/bin/env python3
+"""The installed Windows player, run as a whole under wine64 on an X server of its own.
+
+    wine_app.py CHECK --build WINDOWS_BUILD_DIR --work DIR --source SOURCE_DIR --version X.Y
+
+CHECK "install" makes a fresh prefix (a font in it), runs Tandemvue_setup.exe /S and checks what
+it put in place; that prefix is the template of the other checks, each of which runs in a fresh
+copy of it:
+    start      the video window "Tandemvue" shows the demo clip, the control window beside it
+    handoff    a second start hands its file to the first and exits
+    scheme     the four per-user link-scheme values name the installed program
+    about      F1 opens the About dialog with the player's version (read off the screen)
+    cast       the cast server answers a phone stand-in (network namespace of the test's own)
+    stereo     the shutter and anaglyph modes draw both eyes (switched by the phone stand-in)
+    uninstall  the uninstaller leaves none of the installed files behind
+Exit status 0 when the check held, 1 when it failed, 77 when it could not run here (no network
+namespace without root); with CI=true that is a failure too.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+WINE = os.environ.get("TANDEMVUE_WINE", "/usr/lib/wine/wine64")
+INSTALL_DIR = r"C:\Program Files\Tandemvue"
+EXE = INSTALL_DIR + r"\tandemvue.exe"
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tandemvue"
+SCHEME_KEY = r"HKCU\Software\Classes\corvalis"
+SETTINGS_KEY = r"HKCU\Software\Veltrane Tech\Tandemvue"
+FONTS = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf"]
+FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+# Names Qt and wine's dialogs ask for, all given the font the prefix has.
+FONT_SUBSTITUTES = ["MS Shell Dlg", "MS Shell Dlg 2", "Tahoma", "Segoe UI", "Arial",
+                    "Microsoft Sans Serif", "Times New Roman"]
+# The demo clip: a dark field, a red bar on top of the left eye, a cyan one on the right eye's.
+DEMO_FIELD = (0x0B, 0x1A, 0x2A)
+LEFT_BAR = (0xD0, 0x20, 0x20)
+RIGHT_BAR = (0x20, 0xC0, 0xD0)
+
+
+class Failure(Exception):
+    pass
+
+
+class NotRun(Exception):
+    pass
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def close_to(pixel, colour, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+# --- X server, screenshots and windows ---------------------------------------------------------
+
+class XServer:
+    def __init__(self, frame_folder, size="1600x1000x24"):
+        # The server keeps its screen in a file (XWD format): screenshots need no X client.
+        os.makedirs(frame_folder, exist_ok=True)
+        self.frame = os.path.join(frame_folder, "Xvfb_screen0")
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp",
+             "-noreset", "-fbdir", frame_folder], pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.stop()
+            raise Failure("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        return env
+
+    def tool(self, *args, check=True):
+        done = subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
+                              timeout=30)
+        if check and done.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(args), done.stderr.strip()))
+        return done.stdout
+
+    def windows(self):
+        """Viewable top-level windows: [(id, name, (x, y, width, height))]."""
+        found = []
+        listing = self.tool("xwininfo", "-root", "-children")
+        for line in listing.splitlines():
+            match = re.match(r'\s+(0x[0-9a-f]+) (?:"((?:[^"\\]|\\.)*)"|\(has no name\))', line)
+            if not match:
+                continue
+            window = match.group(1)
+            info = self.tool("xwininfo", "-id", window, check=False)
+            if "IsViewable" not in info:
+                continue
+            geometry = {}
+            for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
+                               ("w", "Width"), ("h", "Height")):
+                value = re.search(label + r":\s+(-?\d+)", info)
+                geometry[key] = int(value.group(1)) if value else 0
+            if geometry["w"] < 40 or geometry["h"] < 40:
+                continue
+            found.append((window, match.group(2) or "",
+                          (geometry["x"], geometry["y"], geometry["w"], geometry["h"])))
+        return found
+
+    def wait_for(self, describe, test, timeout=60, process=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            result = test(self.windows())
+            if result:
+                return result
+            if process is not None and process.poll() is not None:
+                raise Failure("the player ended (status %s) before %s" % (process.returncode,
+                                                                          describe))
+            time.sleep(0.5)
+        raise Failure("no %s within %d s; windows: %s" % (describe, timeout, self.windows()))
+
+    def screenshot(self):
+        with open(self.frame, "rb") as frame:
+            return Screenshot(frame.read())
+
+
+class Screenshot:
+    """An XWD image of the whole screen (ZPixmap, 32 bits a pixel)."""
+
+    def __init__(self, data):
+        fields = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
+        header_size, _, pixmap_format, depth, width, height = fields[:6]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
+        colours = fields[19]
+        if pixmap_format != 2 or bits_per_pixel != 32 or depth < 24 or \
+                (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+            raise Failure("unexpected screenshot format")
+        self.width, self.height, self.stride = width, height, bytes_per_line
+        self.little = byte_order == 0
+        self.pixels = data[header_size + colours * 12:]
+
+    def pixel(self, x, y):
+        at = y * self.stride + x * 4
+        b0, b1, b2, b3 = self.pixels[at:at + 4]
+        return (b2, b1, b0) if self.little else (b1, b2, b3)
+
+    def samples(self, box, step=3):
+        x0, y0, w, h = box
+        return [self.pixel(x, y)
+                for y in range(max(y0, 0), min(y0 + h, self.height), step)
+                for x in range(max(x0, 0), min(x0 + w, self.width), step)]
+
+    def grey_pgm(self, box, scale=3):
+        """The box as an inverted, enlarged grey image: dark text on light ground reads best."""
+        x0, y0, w, h = box
+        rows = []
+        for y in range(y0, y0 + h):
+            row = bytearray()
+            for x in range(x0, x0 + w):
+                r, g, b = self.pixel(x, y)
+                row += bytes([255 - (r * 30 + g * 59 + b * 11) // 100]) * scale
+            rows.extend([bytes(row)] * scale)
+        return b"P5\n%d %d\n255\n" % (w * scale, h * scale) + b"".join(rows)
+
+
+def share(pixels, test):
+    return sum(1 for p in pixels if test(p)) / max(len(pixels), 1)
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+# --- wine --------------------------------------------------------------------------------------
+
+class Prefix:
+    def __init__(self, path, xserver):
+        self.path = path
+        self.xserver = xserver
+        self.env = xserver.env()
+        self.env.update(WINEPREFIX=path, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wineserver = os.path.join(os.path.dirname(os.path.realpath(WINE)), "wineserver")
+        if not os.path.exists(self.wineserver):
+            self.wineserver = shutil.which("wineserver") or "wineserver"
+        self.started = []
+
+    def run(self, args, timeout=60, extra_env=None):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        try:
+            return subprocess.run([WINE] + args, env=env, capture_output=True, text=True,
+                                  errors="replace", timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not finish within %d s" % (" ".join(args), timeout))
+
+    def start(self, args, extra_env=None, log_path=None):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        out = open(log_path, "wb") if log_path else subprocess.DEVNULL
+        process = subprocess.Popen([WINE] + args, env=env, stdout=out, stderr=subprocess.STDOUT)
+        self.started.append(process)
+        return process
+
+    def wait_idle(self, timeout=60):
+        try:
+            subprocess.run([self.wineserver, "-w"], env=self.env, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the prefix's programs did not end within %d s" % timeout)
+
+    def stop(self):
+        subprocess.run([self.wineserver, "-k"], env=self.env, capture_output=True, timeout=30)
+        for process in self.started:
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    def unix_path(self, windows_path):
+        assert windows_path[:3].upper() == "C:\\"
+        return os.path.join(self.path, "drive_c", *windows_path[3:].split("\\"))
+
+    def query(self, key):
+        """The values of a registry key as {name: data}; "" is the default value; None: no key."""
+        done = self.run(["reg", "query", key], timeout=60)
+        if done.returncode != 0:
+            return None
+        values = {}
+        for line in done.stdout.replace("\r", "").splitlines():
+            match = re.match(r"^    (.*?)    (REG_\w+)    ?(.*)$", line)
+            if match:
+                name = "" if match.group(1) == "(Default)" else match.group(1)
+                values[name] = match.group(3)
+        return values
+
+    def import_registry(self, text):
+        reg = os.path.join(self.path, "drive_c", "tandemvue-test.reg")
+        with open(reg, "w", encoding="utf-16") as out:
+            out.write("Windows Registry Editor Version 5.00\r\n\r\n" + text.replace("\n", "\r\n"))
+        done = self.run(["regedit", "/S", r"C:\tandemvue-test.reg"], timeout=60)
+        os.remove(reg)
+        if done.returncode != 0:
+            raise Failure("regedit could not import the test's values")
+
+
+def reg_string(text):
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def make_template(args, xserver):
+    template = os.path.join(args.work, "template")
+    shutil.rmtree(template, ignore_errors=True)
+    os.makedirs(args.work, exist_ok=True)
+    prefix = Prefix(template, xserver)
+    try:
+        done = prefix.run(["wineboot", "-i"], timeout=180)
+        prefix.wait_idle()
+        if done.returncode != 0 or not os.path.isdir(prefix.unix_path(r"C:\windows\system32")):
+            raise Failure("wineboot could not make the prefix")
+        fonts = prefix.unix_path(r"C:\windows\Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for font in FONTS:
+            shutil.copy(os.path.join(FONT_DIR, font), fonts)
+        substitutes = "".join("%s=%s\n" % (reg_string(name), reg_string("DejaVu Sans"))
+                              for name in FONT_SUBSTITUTES)
+        prefix.import_registry(
+            "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\"
+            "FontSubstitutes]\n" + substitutes)
+
+        setup = os.path.join(args.build, "Tandemvue_setup.exe")
+        if not os.path.isfile(setup):
+            raise Failure("%s was not built" % setup)
+        # A silent install needs nobody: one that waits for a click runs into the time limit.
+        started = time.time()
+        done = prefix.run([setup, "/S"], timeout=120)
+        prefix.wait_idle()
+        log("installer: exit status %d after %.1f s" % (done.returncode, time.time() - started))
+        if done.returncode != 0:
+            raise Failure("Tandemvue_setup.exe /S ended with status %d: %s"
+                          % (done.returncode, (done.stdout + done.stderr).strip()[-800:]))
+        check_installed(args, prefix)
+    finally:
+        prefix.stop()
+    with open(os.path.join(template, ".tandemvue-installed"), "w") as out:
+        out.write(args.version + "\n")
+
+
+def deployed_files(args):
+    deploy = os.path.join(args.build, "deploy")
+    files = []
+    for folder, _, names in os.walk(deploy):
+        for name in names:
+            files.append(os.path.relpath(os.path.join(folder, name), deploy))
+    if "tandemvue.exe" not in files:
+        raise Failure("no deploy folder in %s" % args.build)
+    return deploy, sorted(files)
+
+
+def check_installed(args, prefix):
+    deploy, files = deployed_files(args)
+    installed = prefix.unix_path(INSTALL_DIR)
+    for rel in files:
+        target = os.path.join(installed, rel)
+        if not os.path.isfile(target):
+            raise Failure("not installed: %s" % rel)
+        if os.path.getsize(target) != os.path.getsize(os.path.join(deploy, rel)):
+            raise Failure("installed %s differs from the built one" % rel)
+    log("installed: %d files in %s" % (len(files), INSTALL_DIR))
+    if not os.path.isfile(os.path.join(installed, "uninstall.exe")):
+        raise Failure("no uninstall.exe in the install folder")
+    shortcut = prefix.unix_path(
+        r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Tandemvue.lnk")
+    if not os.path.isfile(shortcut):
+        raise Failure("no Start-menu entry")
+    entry = prefix.query(UNINSTALL_KEY)
+    if entry is None:
+        raise Failure("no Apps & Features entry (%s)" % UNINSTALL_KEY)
+    expected = {
+        "DisplayName": "Tandemvue",
+        "DisplayVersion": args.version,
+        "Publisher": "Veltrane Tech",
+        "InstallLocation": INSTALL_DIR,
+        "UninstallString": '"%s\\uninstall.exe"' % INSTALL_DIR,
+        "QuietUninstallString": '"%s\\uninstall.exe" /S' % INSTALL_DIR,
+        "DisplayIcon": '"%s",0' % EXE,
+    }
+    for name, value in expected.items():
+        if entry.get(name) != value:
+            raise Failure("Apps & Features %s is %r, not %r" % (name, entry.get(name), value))
+    log("Start-menu entry and Apps & Features entry are in place")
+
+
+def fresh_copy(args, check, xserver):
+    """A copy of the installed template for one check; the big system folder is linked."""
+    template = os.path.join(args.work, "template")
+    if not os.path.isfile(os.path.join(template, ".tandemvue-installed")):
+        raise Failure("no installed prefix: the wine_app_install test makes it")
+    target = os.path.join(args.work, check)
+    shutil.rmtree(target, ignore_errors=True)
+    linked = os.path.join(template, "drive_c", "windows", "system32")
+
+    def copy(source, destination):
+        if source.startswith(linked + os.sep):
+            os.link(source, destination)
+        else:
+            shutil.copy2(source, destination)
+
+    shutil.copytree(template, target, symlinks=True, copy_function=copy)
+    return Prefix(target, xserver)
+
+
+# --- the player --------------------------------------------------------------------------------
+
+def media(args, prefix, name):
+    """A clip put into the prefix (the demo clip, or a solid green one): its Windows path."""
+    path = r"C:\users\Public\%s" % name
+    target = prefix.unix_path(path)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    if name == "demo.mp4":
+        shutil.copy(os.path.join(args.source, "resources", "demo", "tandemvue-demo-sbs.mp4"),
+                    target)
+    else:
+        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "color=c=0x00c000:s=320x180:r=25:d=30", "-c:v", "ffv1", "-pix_fmt",
+                        "yuv420p", target], check=True, timeout=60)
+    return path
+
+
+def start_player(prefix, args, files=(), extra_env=None, name="player"):
+    return prefix.start([EXE] + list(files), extra_env=extra_env,
+                        log_path=os.path.join(prefix.path, name + ".log"))
+
+
+def video_window(windows):
+    named = [w for w in windows if w[1] == "Tandemvue" or w[1].startswith("Tandemvue\t")]
+    # The video window is the one that shows a picture; the control window has a name of its own
+    # or the same one: take the wider of the two.
+    return max(named, key=lambda w: w[2][2] * w[2][3]) if named else None
+
+
+def wait_for_pair(xserver, process):
+    def pair(windows):
+        video = video_window(windows)
+        others = [w for w in windows if video and w[0] != video[0]]
+        return (video, others) if video and others else None
+    return xserver.wait_for("video window \"Tandemvue\" with the control window beside it", pair,
+                            process=process)
+
+
+def picture_box(box):
+    """The video window's client area less a border that the window's edge may cover."""
+    x, y, w, h = box
+    return (x + 4, y + 4, w - 8, h - 8)
+
+
+def wait_for_picture(xserver, box, describe, test, timeout=40):
+    deadline = time.time() + timeout
+    last = None
+    while time.time() < deadline:
+        pixels = xserver.screenshot().samples(picture_box(box))
+        last = test(pixels)
+        if last is True:
+            return
+        time.sleep(0.5)
+    raise Failure("the video window never showed %s (%s)" % (describe, last))
+
+
+def demo_picture(pixels):
+    """The demo clip in any mode: mostly its dark field, a bar of one eye's colour or both."""
+    field = share(pixels, lambda p: close_to(p, DEMO_FIELD, 24))
+    bars = share(pixels, lambda p: close_to(p, LEFT_BAR) or close_to(p, RIGHT_BAR) or
+                 is_anaglyph_bar(p))
+    black = share(pixels, lambda p: max(p) < 8)
+    if field > 0.2 and bars > 0.01:
+        return True
+    return "field %.2f, bars %.3f, black %.2f" % (field, bars, black)
+
+
+def is_anaglyph_bar(p):
+    # Red from the left eye's bar, green and blue from the right eye's: both eyes in one pixel.
+    return close_to(p, (LEFT_BAR[0], RIGHT_BAR[1], RIGHT_BAR[2]))
+
+
+def check_start(args, xserver):
+    prefix = fresh_copy(args, "start", xserver)
+    try:
+        player = start_player(prefix, args, [media(args, prefix, "demo.mp4")])
+        video, others = wait_for_pair(xserver, player)
+        log("video window %s %s; other windows %s" % (video[0], video[2], others))
+        control = max(others, key=lambda w: w[2][2] * w[2][3])
+        if overlap(video[2], control[2]):
+            raise Failure("the control window %s covers the video window %s" % (control[2],
+                                                                               video[2]))
+        wait_for_picture(xserver, video[2], "the demo clip", demo_picture)
+        log("the video window shows the demo clip; the control window is beside it at %s"
+            % (control[2],))
+        if player.poll() is not None:
+            raise Failure("the player ended with status %s" % player.returncode)
+    finally:
+        prefix.stop()
+
+
+def solid_green(pixels):
+    green = share(pixels, lambda p: close_to(p, (0x00, 0xC0, 0x00), 40))
+    return True if green > 0.3 else "green %.2f" % green
+
+
+def check_handoff(args, xserver):
+    prefix = fresh_copy(args, "handoff", xserver)
+    try:
+        first = start_player(prefix, args, [media(args, prefix, "demo.mp4")], name="first")
+        video, _ = wait_for_pair(xserver, first)
+        wait_for_picture(xserver, video[2], "the demo clip", demo_picture)
+        green = media(args, prefix, "green.mkv")
+        second = start_player(prefix, args, [green], name="second")
+        try:
+            status = second.wait(30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the second start did not exit within 30 s")
+        if status != 0:
+            raise Failure("the second start ended with status %d" % status)
+        log("the second start exited with status 0")
+        wait_for_picture(xserver, video[2], "the handed-over clip", solid_green)
+        if first.poll() is not None:
+            raise Failure("the first player ended")
+        log("the first player plays the handed-over file; windows now: %s" % xserver.windows())
+    finally:
+        prefix.stop()
+
+
+def check_scheme(args, xserver):
+    prefix = fresh_copy(args, "scheme", xserver)
+    try:
+        player = start_player(prefix, args)
+        wait_for_pair(xserver, player)
+        expected = {
+            SCHEME_KEY: {"": "URL:corvalis Protocol", "URL Protocol": ""},
+            SCHEME_KEY + r"\DefaultIcon": {"": '"%s",0' % EXE},
+            SCHEME_KEY + r"\shell\open\command": {"": '"%s" "%%1"' % EXE},
+        }
+        deadline = time.time() + 20
+        while True:
+            problems = []
+            for key, values in expected.items():
+                found = prefix.query(key)
+                for name, value in values.items():
+                    got = None if found is None else found.get(name)
+                    if got != value:
+                        problems.append("%s %s is %r, not %r" % (key, name or "(default)", got,
+                                                                 value))
+            if not problems:
+                break
+            if time.time() > deadline:
+                raise Failure("; ".join(problems))
+            time.sleep(1)
+        log("the four scheme values name %s" % EXE)
+    finally:
+        prefix.stop()
+
+
+def check_about(args, xserver):
+    prefix = fresh_copy(args, "about", xserver)
+    try:
+        player = start_player(prefix, args)
+        video, others = wait_for_pair(xserver, player)
+        before = {w[0] for w in xserver.windows()}
+        time.sleep(1)
+        xserver.tool("xdotool", "windowfocus", "--sync", video[0], check=False)
+        xserver.tool("xdotool", "key", "F1")
+
+        def dialog(windows):
+            new = [w for w in windows if w[0] not in before]
+            return max(new, key=lambda w: w[2][2] * w[2][3]) if new else None
+        about = xserver.wait_for("About dialog after F1", dialog, timeout=30, process=player)
+        log("About dialog %s at %s" % (about[1], about[2]))
+        pattern = re.compile(r"Version\s*[:;.]?\s*" + re.escape(args.version).replace(
+            r"\.", r"\s*[.,]\s*") + r"\b")
+        deadline = time.time() + 20
+        text = ""
+        while time.time() < deadline:
+            image = os.path.join(prefix.path, "about.pgm")
+            with open(image, "wb") as out:
+                out.write(xserver.screenshot().grey_pgm(about[2]))
+            text = subprocess.run(["tesseract", image, "-", "--psm", "6"], capture_output=True,
+                                  text=True, timeout=60).stdout
+            if pattern.search(text):
+                log("the About dialog reads: %s" % pattern.search(text).group(0))
+                return
+            time.sleep(1)
+        raise Failure("the About dialog does not show \"Version: %s\"; it reads: %r"
+                      % (args.version, text))
+    finally:
+        prefix.stop()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_port(port, process, timeout=60):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) == 0:
+                return
+        if process.poll() is not None:
+            raise Failure("the player ended before its cast server listened")
+        time.sleep(0.5)
+    raise Failure("the cast server did not listen on port %d within %d s" % (port, timeout))
+
+
+def phone(args, port, *commands, script=None, timeout=15):
+    command = [sys.executable, os.path.join(args.source, "tests", "cast", "phone.py"), "--port",
+               str(port), "--timeout", str(timeout)]
+    if script:
+        command += ["--script", script]
+    done = subprocess.run(command + list(commands), capture_output=True, text=True,
+                          timeout=timeout * 6)
+    log(done.stdout.rstrip())
+    if done.returncode != 0:
+        raise Failure("the phone stand-in failed (status %d): %s" % (done.returncode,
+                                                                    done.stderr.strip()))
+
+
+def check_cast(args, xserver):
+    prefix = fresh_copy(args, "cast", xserver)
+    try:
+        port = free_port()
+        player = start_player(prefix, args, [media(args, prefix, "demo.mp4")],
+                              extra_env={"TANDEMVUE_CAST_PORT": str(port)})
+        wait_for_pair(xserver, player)
+        wait_for_port(port, player)
+        script = os.path.join(prefix.path, "session.json")
+        with open(script, "w") as out:
+            out.write('[{"send": {"action": "getStatus"}},'
+                      ' {"expect": {"action": "progress", "title": "demo.mp4"}, "timeout": 20},'
+                      ' {"send": {"action": "pause"}},'
+                      ' {"expect": {"action": "progress", "state": "paused"}, "timeout": 20},'
+                      ' {"send_text": "not json"},'
+                      ' {"expect": {"action": "error", "error": "invalid_json"}},'
+                      ' {"send": {"action": "close_player"}}, {"close": true}]')
+        phone(args, port, script=script)
+        # Casting has ended, the player has not: a phone that comes again is greeted.
+        phone(args, port, "getStatus", timeout=10)
+        if player.poll() is not None:
+            raise Failure("the player ended after the phone's session")
+        log("the cast server answered the phone in a network namespace of its own")
+    finally:
+        prefix.stop()
+
+
+def check_stereo(args, xserver):
+    prefix = fresh_copy(args, "stereo", xserver)
+    try:
+        port = free_port()
+        player = start_player(prefix, args, [media(args, prefix, "demo.mp4")],
+                              extra_env={"TANDEMVUE_CAST_PORT": str(port)})
+        video, _ = wait_for_pair(xserver, player)
+        wait_for_picture(xserver, video[2], "the demo clip", demo_picture)
+        wait_for_port(port, player)
+
+        # Shutter glasses, side by side: one eye per refresh, so screenshots catch both bars.
+        phone(args, port, "setMode3D:mode=1")
+        deadline = time.time() + 30
+        seen = set()
+        while time.time() < deadline and len(seen) < 2:
+            pixels = xserver.screenshot().samples(picture_box(video[2]), step=4)
+            left = share(pixels, lambda p: close_to(p, LEFT_BAR))
+            right = share(pixels, lambda p: close_to(p, RIGHT_BAR))
+            # One eye fills the window: its bar spans the width, the other eye's is absent.
+            if left > 0.03 and right < 0.005:
+                seen.add("left")
+            if right > 0.03 and left < 0.005:
+                seen.add("right")
+        if seen != {"left", "right"}:
+            raise Failure("the side-by-side shutter mode showed only %s" % (sorted(seen) or
+                                                                           "no eye"))
+        log("side by side: both eyes were shown in turn")
+
+        # Anaglyph: both eyes in every picture.
+        phone(args, port, "setMode3D:mode=3")
+        wait_for_picture(xserver, video[2], "both eyes' bars mixed in the anaglyph",
+                         lambda pixels: True if share(pixels, is_anaglyph_bar) > 0.03 else
+                         "mixed bar %.3f" % share(pixels, is_anaglyph_bar))
+        log("anaglyph: the left eye's red and the right eye's cyan are in one picture")
+    finally:
+        prefix.stop()
+
+
+def check_uninstall(args, xserver):
+    prefix = fresh_copy(args, "uninstall", xserver)
+    try:
+        # A start first: the player registers its link scheme, which the uninstaller takes away.
+        player = start_player(prefix, args)
+        wait_for_pair(xserver, player)
+        deadline = time.time() + 20
+        while prefix.query(SCHEME_KEY + r"\shell\open\command") is None:
+            if time.time() > deadline:
+                raise Failure("the player did not register its link scheme")
+            time.sleep(1)
+        prefix.stop()
+        _, files = deployed_files(args)
+        done = prefix.run([EXE.replace("tandemvue.exe", "uninstall.exe"), "/S"], timeout=60)
+        # The uninstaller runs on from a copy of itself: wait for every program of the prefix.
+        prefix.wait_idle()
+        if done.returncode != 0:
+            raise Failure("uninstall.exe /S ended with status %d" % done.returncode)
+        installed = prefix.unix_path(INSTALL_DIR)
+        left = [rel for rel in files + ["uninstall.exe"]
+                if os.path.exists(os.path.join(installed, rel))]
+        if left:
+            raise Failure("the uninstaller left %d files: %s" % (len(left), left[:5]))
+        if os.path.exists(installed):
+            raise Failure("the install folder is still there: %s" % os.listdir(installed))
+        if os.path.exists(prefix.unix_path(
+                r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Tandemvue.lnk")):
+            raise Failure("the Start-menu entry is still there")
+        if prefix.query(UNINSTALL_KEY) is not None:
+            raise Failure("the Apps & Features entry is still there")
+        if prefix.query(SCHEME_KEY) is not None:
+            raise Failure("the link scheme still names the removed program")
+        log("the uninstaller removed all %d installed files, the folder, the Start-menu entry,"
+            " the Apps & Features entry and the link scheme" % (len(files) + 1))
+    finally:
+        prefix.stop()
+
+
+CHECKS = {
+    "install": None,
+    "start": check_start,
+    "handoff": check_handoff,
+    "scheme": check_scheme,
+    "about": check_about,
+    "cast": check_cast,
+    "stereo": check_stereo,
+    "uninstall": check_uninstall,
+}
+NETWORK_CHECKS = {"cast", "stereo"}
+
+
+def enter_network_namespace():
+    """Runs this script again in a network namespace with nothing but its own loopback."""
+    if os.environ.get("TANDEMVUE_IN_NETNS") == "1":
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        return
+    if not shutil.which("unshare") or os.geteuid() != 0:
+        raise NotRun("a network namespace of the test's own needs root and unshare")
+    env = dict(os.environ, TANDEMVUE_IN_NETNS="1")
+    done = subprocess.run(["unshare", "--net", "--", sys.executable] + sys.argv, env=env)
+    sys.exit(done.returncode)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("check", choices=sorted(CHECKS))
+    parser.add_argument("--build", required=True, help="the Windows build folder")
+    parser.add_argument("--work", required=True, help="folder for the prefixes")
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--version", required=True)
+    args = parser.parse_args()
+    args.build, args.work, args.source = (os.path.abspath(p) for p in (args.build, args.work,
+                                                                     args.source))
+    try:
+        if not os.access(WINE, os.X_OK):
+            raise NotRun("wine64 is not installed (scripts/install-deps.sh --test installs it)")
+        if args.check in NETWORK_CHECKS:
+            enter_network_namespace()
+        xserver = XServer(os.path.join(args.work, "screen-" + args.check))
+        try:
+            if args.check == "install":
+                make_template(args, xserver)
+            else:
+                CHECKS[args.check](args, xserver)
+        finally:
+            xserver.stop()
+    except NotRun as reason:
+        print("wine-app test not run: %s" % reason)
+        return 1 if os.environ.get("CI") == "true" else 77
+    except Failure as problem:
+        print("FAILED: %s" % problem)
+        return 1
+    log("passed: %s" % args.check)
+    if args.check != "install":
+        shutil.rmtree(os.path.join(args.work, args.check), ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
