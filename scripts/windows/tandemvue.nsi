@@ -55,8 +55,9 @@ Function un.onInit
   SetRegView 64
 FunctionEnd
 
-; Update Player quits half a second after starting us: wait (up to 15 s) until the program file
-; can be written, so no file of the old version stays in use.
+; Update Player quits half a second after starting us: wait (up to 30 s) until the program file
+; can be written. A player still running then stops the install before anything is touched, so
+; an old and a new version are never mixed.
 Function WaitForPlayer
   ${IfNot} ${FileExists} "$INSTDIR\tandemvue.exe"
     Return
@@ -70,8 +71,10 @@ Function WaitForPlayer
       Return
     ${EndIf}
     IntOp $1 $1 + 1
-    ${If} $1 >= 30
-      Return
+    ${If} $1 >= 60
+      MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is still running. Close it and run the installer again." /SD IDOK
+      SetErrorLevel 2
+      Quit
     ${EndIf}
     Sleep 500
   ${Loop}

@@ -166,10 +166,14 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The widgets are destroyed after this body, when this is no longer a MainWindow: the URL
-    // field losing its focus on the way must not call back into it (nor store the field's text
-    // at shutdown).
+    // The widgets and helpers are destroyed after this body, when this is no longer a
+    // MainWindow: what they emit on the way (the URL field losing its focus, the pair helpers
+    // seeing this window hide) must not call back into it, nor store the field's text.
     disconnect(ui.urlEdit, nullptr, this, nullptr);
+    if (pairFollower)
+        disconnect(pairFollower, nullptr, this, nullptr);
+    if (fullScreenControls)
+        disconnect(fullScreenControls, nullptr, this, nullptr);
 }
 
 // ---- Construction ---------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 // Layout detection: the file-name table, the container's tags, the likeness of the halves, and
 // the whole chain on generated files.
 
+#include "eye_layout.h"
 #include "picture_likeness.h"
 #include "stereo_container_tags.h"
 #include "stereo_decision.h"
 #include "stereo_detector.h"
 #include "stereo_layout_text.h"
 #include "stereo_name_hint.h"
+#include "stereo_view.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -250,6 +252,35 @@ private slots:
                  QStringLiteral("undecided"));
     }
 
+    void knownSqueezeShapesTheEye()
+    {
+        // The frame's shape decides only when the file does not say: a full side-by-side frame
+        // of 16:9 has eyes of 8:9, a half one of 32:9 eyes of 32:9.
+        const QSize hd(1920, 1080), wide(3840, 1080);
+        QCOMPARE(eyeAspectFor(StereoPacking::SideBySide, EyeSqueeze::Unknown, hd), 16.0 / 9);
+        QCOMPARE(eyeAspectFor(StereoPacking::SideBySide, EyeSqueeze::Full, hd), 8.0 / 9);
+        QCOMPARE(eyeAspectFor(StereoPacking::SideBySide, EyeSqueeze::Unknown, wide), 16.0 / 9);
+        QCOMPARE(eyeAspectFor(StereoPacking::SideBySide, EyeSqueeze::Half, wide), 32.0 / 9);
+        QCOMPARE(eyeAspectFor(StereoPacking::TopBottom, EyeSqueeze::Full, hd), 32.0 / 9);
+        QCOMPARE(eyeAspectFor(StereoPacking::TopBottom, EyeSqueeze::Half, QSize(1920, 2160)),
+                 8.0 / 9);
+        QCOMPARE(eyeRectFor(StereoPacking::SideBySide, EyeSqueeze::Full, hd, QSize(800, 450)),
+                 QRect(200, 0, 400, 450));
+        // The view of each mode: its packing, and the file's order when the packings agree.
+        StereoLayout tbRightFirst;
+        tbRightFirst.packing = StereoPacking::TopBottom;
+        tbRightFirst.rightFirst = true;
+        QVERIFY(stereoViewFor(2, tbRightFirst).rightFirst);
+        QVERIFY(!stereoViewFor(1, tbRightFirst).rightFirst);
+        QCOMPARE(stereoViewFor(3, tbRightFirst).packing, StereoPacking::TopBottom);
+        QCOMPARE(stereoViewFor(3, StereoLayout{}).packing, StereoPacking::SideBySide);
+        QCOMPARE(stereoViewFor(7, tbRightFirst).output, StereoOutput::AsIs);
+        // Offsets: half of the setting each way, in pixels of a 1920-pixel eye.
+        QCOMPARE(eyeOffsetPixels(40, 1920, true), 20.0);
+        QCOMPARE(eyeOffsetPixels(40, 960, false), -10.0);
+        QCOMPARE(eyeOffsetPixels(400, 1920, true), 20.0);
+    }
+
     void generatedFiles_data()
     {
         QTest::addColumn<QString>("name");
@@ -357,6 +388,34 @@ private slots:
         QCOMPARE(detectionText(
                      StereoDetector::detect("https://example.invalid/a.tab.mp4", 500).detection),
                  QStringLiteral("TB from file name"));
+    }
+
+    // Found by fuzzing: halves that match a tenth of their height apart better than row for
+    // row scored below -1 (the level less the offset match), outside the documented range.
+    void likenessStaysWithinItsRange()
+    {
+        GreyPicture picture;
+        picture.width = 16;
+        picture.height = 17;
+        const QByteArray pixels = QByteArray::fromHex("0025b94ade946f03284d72cacacaca68616ce1bc310b"
+                                                      "42536970200000000033442b2e6d304253ffffffffff"
+                                                      "ffffffffffffffffffffffffffffffffffffffffffff"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "8383838383838383838383838383ffffffffffffffff"
+                                                      "ffffffffffffffffffffffffffffffffffffffffffff"
+                                                      "ffffffffffffffe1ed2100d0600000ffffffffffffff"
+                                                      "ffffffffffffffffffffffffffffffffffffffffffff"
+                                                      "ffffffffffffffff");
+        QCOMPARE(pixels.size(), 16 * 17);
+        picture.pixels.assign(pixels.begin(), pixels.end());
+        const LikenessScores scores = likenessOf(picture);
+        for (const double score : {scores.sideBySide, scores.topBottom})
+            QVERIFY2(score >= -1.0 && score <= 1.0, qPrintable(QString::number(score)));
+        QVERIFY(scores.topBottom < -0.5);
     }
 
     void detectorRunsOffTheGuiThread()

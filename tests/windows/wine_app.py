@@ -12,6 +12,7 @@ copy of it:
     about      F1 opens the About dialog with the player's version (read off the screen)
     cast       the cast server answers a phone stand-in (network namespace of the test's own)
     stereo     the shutter and anaglyph modes draw both eyes (switched by the phone stand-in)
+    update     the installer started over a running player (as Update Player does) waits for it
     uninstall  the uninstaller leaves none of the installed files behind
 Exit status 0 when the check held, 1 when it failed, 77 when it could not run here (no network
 namespace without root); with CI=true that is a failure too.
@@ -692,6 +693,40 @@ def check_uninstall(args, xserver):
         prefix.stop()
 
 
+def check_update(args, xserver):
+    prefix = fresh_copy(args, "update", xserver)
+    try:
+        # Update Player starts the installer and quits half a second later: the installer waits
+        # for the running program instead of failing on its files.
+        player = start_player(prefix, args, [media(args, prefix, "demo.mp4")], name="old")
+        wait_for_pair(xserver, player)
+        setup = os.path.join(args.build, "Tandemvue_setup.exe")
+        installer = prefix.start([setup, "/S"], log_path=os.path.join(prefix.path, "setup.log"))
+        time.sleep(6)
+        if installer.poll() is not None:
+            raise Failure("the installer did not wait for the running player (status %s)"
+                          % installer.returncode)
+        # The orderly quit: the windows are asked to close, as the user or Update Player does.
+        prefix.run(["taskkill", "/im", "tandemvue.exe"], timeout=30)
+        try:
+            player.wait(30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the old player did not quit when its windows were closed")
+        try:
+            status = installer.wait(60)
+        except subprocess.TimeoutExpired:
+            raise Failure("the installer did not finish after the player had quit")
+        prefix.wait_idle()
+        if status != 0:
+            raise Failure("the installer ended with status %d" % status)
+        check_installed(args, prefix)
+        again = start_player(prefix, args, name="new")
+        wait_for_pair(xserver, again)
+        log("the installer waited for the running player, replaced it, and the new one starts")
+    finally:
+        prefix.stop()
+
+
 CHECKS = {
     "install": None,
     "start": check_start,
@@ -700,6 +735,7 @@ CHECKS = {
     "about": check_about,
     "cast": check_cast,
     "stereo": check_stereo,
+    "update": check_update,
     "uninstall": check_uninstall,
 }
 NETWORK_CHECKS = {"cast", "stereo"}
