@@ -9,8 +9,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QByteArray origin, allowed;
-    fuzzSplit(fuzzBytes(data, size), &origin, &allowed);
+    QByteArray origin, rest, allowed, peer;
+    fuzzSplit(fuzzBytes(data, size), &origin, &rest);
+    fuzzSplit(rest, &allowed, &peer);
+
+    // Who asks: a peer address against this machine's own (lines after the second NUL).
+    const QStringList peerLines = QString::fromUtf8(peer).split(QLatin1Char('\n'));
+    const QHostAddress peerAddress(peerLines.value(0));
+    QList<QHostAddress> own;
+    for (const QString &line : peerLines.mid(1, 8))
+        own.append(QHostAddress(line));
+    const bool local = castPeerIsThisMachine(peerAddress, own);
+    if (peerAddress.isLoopback())
+        FUZZ_CHECK(local);
+    if (peerAddress.isNull())
+        FUZZ_CHECK(!local);
     const QString originText = QString::fromUtf8(origin);
     const QStringList allowedList = QString::fromUtf8(allowed).split(QLatin1Char('\n'));
 

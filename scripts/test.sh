@@ -18,20 +18,15 @@ jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 
-# Every fuzz target over its seed corpus for a bounded number of inputs, built with clang and
-# libFuzzer in build-fuzz/ (README, "Sanitizers and fuzzing").
+# Every fuzz target over its seed corpus for a bounded number of inputs (build-fuzz/), the whole
+# suite under ASan + UBSan (build-asan/) and the threaded tests under TSan (build-tsan/), all
+# built with clang (README, "Sanitizers and fuzzing"). Measured on 2 cores of a busy machine:
+# about 3 min for the fuzz targets, 8 + 4 min for the ASan build and suite, 1 min for TSan.
+# TANDEMVUE_SANITIZER_SUITE=0 leaves the ASan and TSan runs out.
 bash scripts/sanitize.sh fuzz || status=1
-
-# The suite under ASan + UBSan (build-asan/) and the threaded tests under TSan (build-tsan/)
-# roughly double the time of the whole command: they run where there are the cores for it
-# (TANDEMVUE_SANITIZER_SUITE=1 asks for them anyway, =0 leaves them out).
-want=${TANDEMVUE_SANITIZER_SUITE:-auto}
-if [ "$want" = 1 ] || { [ "$want" = auto ] && [ "$jobs" -ge 4 ]; }; then
+if [ "${TANDEMVUE_SANITIZER_SUITE:-1}" != 0 ]; then
   bash scripts/sanitize.sh address || status=1
   bash scripts/sanitize.sh thread || status=1
-else
-  echo "test.sh: the ASan/UBSan and TSan suites are left out on $jobs cores" \
-    "(TANDEMVUE_SANITIZER_SUITE=1 runs them)"
 fi
 [ -z "$wine_app_note" ] || echo "$wine_app_note"
 exit $status

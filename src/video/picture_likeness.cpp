@@ -83,7 +83,9 @@ double pairLikeness(const Detail &a, const Detail &b)
     const int off = std::max(2, a.height / 10);
     const double level = bestCorrelation(a, b, 0);
     const double apart = std::max(bestCorrelation(a, b, off), bestCorrelation(a, b, -off));
-    return level - std::max(0.0, apart);
+    // The difference of two correlations can reach -2; the scores promise -1..1, and anything
+    // below -1 says no more than "unlike".
+    return std::max(-1.0, level - std::max(0.0, apart));
 }
 
 } // namespace

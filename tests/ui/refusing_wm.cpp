@@ -45,7 +45,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const xcb_window_t fixed = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
-    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    // Closed on every way out, the X server's end included (nothing left for the leak check).
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    xcb_connection_t *x = connection.get();
     if (xcb_connection_has_error(x))
         return 1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;

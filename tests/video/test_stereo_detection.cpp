@@ -390,6 +390,34 @@ private slots:
                  QStringLiteral("TB from file name"));
     }
 
+    // Found by fuzzing: halves that match a tenth of their height apart better than row for
+    // row scored below -1 (the level less the offset match), outside the documented range.
+    void likenessStaysWithinItsRange()
+    {
+        GreyPicture picture;
+        picture.width = 16;
+        picture.height = 17;
+        const QByteArray pixels = QByteArray::fromHex("0025b94ade946f03284d72cacacaca68616ce1bc310b"
+                                                      "42536970200000000033442b2e6d304253ffffffffff"
+                                                      "ffffffffffffffffffffffffffffffffffffffffffff"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "83838383838383838383838383838383838383838383"
+                                                      "8383838383838383838383838383ffffffffffffffff"
+                                                      "ffffffffffffffffffffffffffffffffffffffffffff"
+                                                      "ffffffffffffffe1ed2100d0600000ffffffffffffff"
+                                                      "ffffffffffffffffffffffffffffffffffffffffffff"
+                                                      "ffffffffffffffff");
+        QCOMPARE(pixels.size(), 16 * 17);
+        picture.pixels.assign(pixels.begin(), pixels.end());
+        const LikenessScores scores = likenessOf(picture);
+        for (const double score : {scores.sideBySide, scores.topBottom})
+            QVERIFY2(score >= -1.0 && score <= 1.0, qPrintable(QString::number(score)));
+        QVERIFY(scores.topBottom < -0.5);
+    }
+
     void detectorRunsOffTheGuiThread()
     {
         QVERIFY(m_dir.isValid());
