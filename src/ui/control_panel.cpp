@@ -236,7 +236,14 @@ void buildTransportRow(ControlPanel &ui)
 
     // No spacing of its own: the panel layout's 5 px apply.
     QHBoxLayout *transport = plainRow(-1);
-    addAll(transport, {ui.playBtn, ui.timeLabel});
+    // The folder's previous and next videos, either side of play; off until there are any.
+    ui.prevBtn = windowButton(ui.root, "prevBtn", QStringLiteral(":/icons/previous.svg"),
+                              QStringLiteral("Previous video in the folder (P)"));
+    ui.nextBtn = windowButton(ui.root, "nextBtn", QStringLiteral(":/icons/next.svg"),
+                              QStringLiteral("Next video in the folder (N)"));
+    ui.prevBtn->setEnabled(false);
+    ui.nextBtn->setEnabled(false);
+    addAll(transport, {ui.prevBtn, ui.playBtn, ui.nextBtn, ui.timeLabel});
     transport->addWidget(ui.progressSlider, 1);
     ui.menuBtn = windowButton(ui.root, "menuBtn", QStringLiteral(":/icons/menu.svg"),
                               QStringLiteral("Tracks, subtitles, recent files and keys"));

@@ -45,7 +45,9 @@ struct ControlPanel {
     QComboBox *cbAnaglyph = nullptr;
     QLabel *layoutLabel = nullptr;
 
+    QPushButton *prevBtn = nullptr;
     QPushButton *playBtn = nullptr;
+    QPushButton *nextBtn = nullptr;
     QLabel *timeLabel = nullptr;
     ClickableProgressSlider *progressSlider = nullptr;
     QLabel *durationLabel = nullptr;

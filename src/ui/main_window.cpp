@@ -18,6 +18,7 @@
 #include "player_volume.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
+#include "recent_files.h"
 #include "seek_time_tip.h"
 #include "status_text.h"
 #include "stream_reload_restore.h"
@@ -93,6 +94,23 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     menuHooks.showShortcuts = [this] {
         QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
     };
+    menuHooks.chooseSubtitleFile = [this] {
+        QTimer::singleShot(0, this, &MainWindow::chooseSubtitleFile);
+    };
+    menuHooks.recentEntries = [this] {
+        return recentFiles ? recentFiles->entries() : QStringList();
+    };
+    menuHooks.openRecent = [this](const QString &entry) {
+        openMedia(entry);
+    };
+    menuHooks.clearRecent = [this] {
+        if (recentFiles)
+            recentFiles->clear();
+    };
+    menuHooks.announce = [this](const QString &text) {
+        if (videoWindow)
+            videoWindow->showMessage(text);
+    };
     addPresentMenuHooks(menuHooks);
     playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
     connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
@@ -139,6 +157,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     QTimer::singleShot(0, this, [this] { reapplyStatusText(ui.statusLabel); });
     setUpCasting();
     setUpOnlineStreams();
+    setUpPlaylist();
     setUpDesktop();
     ui.cb3dMode->blockSignals(false);
     // The keys belong to the player until the user clicks into the URL field.

@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
+
 class AboutDialog;
 class ShortcutsDialog;
 class ControlInputGuard;
@@ -25,6 +27,7 @@ class MpvVideoWindow;
 class PlaybackModel;
 class OnlineStreams;
 class PlaybackMenu;
+class RecentFiles;
 class PlayerVolume;
 class StreamReloadRestore;
 class TvWebSocketServer;
@@ -117,6 +120,18 @@ private:
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
     void setUpOnlineStreams();
 
+    // Tracks, subtitle files, the folder's playlist and the recent files
+    // (main_window_playlist.cpp).
+    void setUpPlaylist();
+    void stepFolder(int step);
+    void cycleTrack(const QString &type);
+    // True when the text is a subtitle file, which then goes to the video that plays.
+    bool openSubtitleFile(const QString &text);
+    void chooseSubtitleFile();
+    void updatePlaylistButtons();
+    // A failure or notice: the status line and the overlay say the same sentence.
+    void showProblem(const QString &text);
+
     // The desktop's media controls and the screen saver (main_window_desktop.cpp).
     void setUpDesktop();
     void raiseBoth();
@@ -173,6 +188,8 @@ private:
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
 
+    // The files opened last, for the menu.
+    std::unique_ptr<RecentFiles> recentFiles;
     // MPRIS on Linux, the media keys on Windows; null without a video window.
     DesktopMediaControls *desktopControls = nullptr;
     // Keeps the screen from blanking while a video plays.

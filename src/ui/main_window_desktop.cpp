@@ -6,6 +6,7 @@
 #include "desktop_media_controls.h"
 #include "mpv_video_window.h"
 #include "playback_inhibit.h"
+#include "playback_model.h"
 #include "screen_saver_inhibitor.h"
 
 #include <QTimer>
@@ -33,11 +34,11 @@ void MainWindow::setUpDesktop()
     commands.previous = [this] {
         performKeyAction(PairKeyAction::PreviousFile);
     };
-    commands.canGoNext = [] {
-        return false;
+    commands.canGoNext = [this] {
+        return playback && playback->playlist().hasNext();
     };
-    commands.canGoPrevious = [] {
-        return false;
+    commands.canGoPrevious = [this] {
+        return playback && playback->playlist().hasPrevious();
     };
     // Another program of the user's own session asks, as another start of the player would.
     commands.openUri = [this](const QString &uri) {
@@ -52,6 +53,8 @@ void MainWindow::setUpDesktop()
     };
     desktopControls = createDesktopMediaControls(playback, std::move(commands), this);
     screenSaverHold = new PlaybackInhibit(playback, createScreenSaverInhibitor(), this);
+    connect(playback, &PlaybackModel::playlistChanged, desktopControls,
+            &DesktopMediaControls::playlistChanged);
 }
 
 void MainWindow::raiseBoth()

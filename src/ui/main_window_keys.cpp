@@ -205,9 +205,17 @@ void MainWindow::performKeyAction(PairKeyAction action)
         videoWindow->toggleStatistics();
         break;
     case PairKeyAction::NextFile:
+        stepFolder(+1);
+        break;
     case PairKeyAction::PreviousFile:
+        stepFolder(-1);
+        break;
     case PairKeyAction::CycleAudioTrack:
+        cycleTrack(QStringLiteral("audio"));
+        break;
     case PairKeyAction::CycleSubtitleTrack:
+        cycleTrack(QStringLiteral("sub"));
+        break;
     case PairKeyAction::ShowAbout:
     case PairKeyAction::ShowShortcuts:
     case PairKeyAction::None:

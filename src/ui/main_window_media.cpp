@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include "clickable_progress_slider.h"
+#include "error_sentences.h"
 #include "file_stereo.h"
 #include "media_input.h"
 #include "mpv_video_window.h"
@@ -42,6 +43,9 @@ void MainWindow::openMedia(const QString &input)
         return;
     const QString t = cleanInput(input);
     if (t.isEmpty())
+        return;
+    // A subtitle file (dropped, pasted, picked) goes to the video that plays.
+    if (!castOpening && openSubtitleFile(t))
         return;
     if (!castOpening)
         forgetCastPlaylist();
@@ -91,7 +95,7 @@ void MainWindow::openWithTextFromField(const QString &text)
         // The text stays in the field to be corrected.
         const QString missing = missingLocalFileName(t);
         if (!missing.isEmpty())
-            setStatusText(ui.statusLabel, QStringLiteral("File not found: %1").arg(missing));
+            showProblem(problemSentence(PlaybackProblem::MissingFile, missing));
         return;
     }
     openMedia(t);
@@ -152,7 +156,9 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
 {
-    if (!text.isEmpty()) {
+    if (status == PlayerStatus::Failed && !text.isEmpty()) {
+        showProblem(text);
+    } else if (!text.isEmpty()) {
         setStatusText(ui.statusLabel, text);
         if (status == PlayerStatus::Opened && text != QLatin1String("File opened") &&
             text != QLatin1String("Stream opened") && playback)

@@ -1,5 +1,7 @@
 #include "media_address.h"
 
+#include "error_sentences.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -39,7 +41,8 @@ bool allowsLocalFiles(AddressSource source)
 
 AddressCheck refused(const QString &text)
 {
-    return {false, QString(), QStringLiteral("Refused address: ") + shortenedAddress(text)};
+    return {false, QString(),
+            problemSentence(PlaybackProblem::RefusedAddress, shortenedAddress(text))};
 }
 
 AddressCheck allowed(const QString &address)

@@ -2,9 +2,24 @@
 
 #include "key_routing.h"
 #include "playback_model.h"
+#include "playback_settings.h"
+#include "recent_files.h"
 
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+
+namespace {
+
+void call(const std::function<void()> &hook)
+{
+    if (hook)
+        hook();
+}
+
+} // namespace
 
 PlaybackMenu::PlaybackMenu(QPushButton *button, PlaybackModel *playback, Hooks hooks)
     : QObject(button), m_button(button), m_playback(playback), m_hooks(std::move(hooks))
@@ -14,9 +29,8 @@ PlaybackMenu::PlaybackMenu(QPushButton *button, PlaybackModel *playback, Hooks h
     m_menu->setToolTipsVisible(true);
     connect(m_menu, &QMenu::aboutToShow, this, &PlaybackMenu::rebuild);
     connect(button, &QPushButton::clicked, this, [this] {
-        if (!m_button)
-            return;
-        m_menu->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
+        if (m_button)
+            m_menu->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
     });
     rebuild();
 }
@@ -24,15 +38,107 @@ PlaybackMenu::PlaybackMenu(QPushButton *button, PlaybackModel *playback, Hooks h
 void PlaybackMenu::rebuild()
 {
     m_menu->clear();
+    // The submenus of the last filling; none of them is open while the menu is being shown.
+    for (QMenu *old : m_menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+
+    addTracks(QStringLiteral("audio"), QStringLiteral("Audio track"), false);
+    addTracks(QStringLiteral("sub"), QStringLiteral("Subtitles"), true);
+    QAction *load = m_menu->addAction(QStringLiteral("Load subtitle file…"));
+    load->setObjectName(QStringLiteral("loadSubtitleAction"));
+    load->setToolTip(QStringLiteral("Show the subtitles of a .srt, .ass or .vtt file (or drop "
+                                    "the file on either window)"));
+    load->setEnabled(m_playback && m_playback->mediaLoaded());
+    connect(load, &QAction::triggered, this, [this] { call(m_hooks.chooseSubtitleFile); });
+
+    m_menu->addSeparator();
+    addRecent();
+    QAction *playNext =
+        m_menu->addAction(QStringLiteral("Play the folder's next video at the end"));
+    playNext->setObjectName(QStringLiteral("playNextAction"));
+    playNext->setCheckable(true);
+    playNext->setChecked(PlaybackSettings::playNextInFolder());
+    playNext->setToolTip(QStringLiteral("When a local video ends, open the next one of its "
+                                        "folder in name order"));
+    connect(playNext, &QAction::toggled, this,
+            [](bool enabled) { PlaybackSettings::setPlayNextInFolder(enabled); });
+
+    m_menu->addSeparator();
     QAction *keys = m_menu->addAction(QStringLiteral("Keyboard shortcuts"));
     keys->setObjectName(QStringLiteral("shortcutsAction"));
-    keys->setShortcutVisibleInContextMenu(true);
-    keys->setToolTip(QString::fromLatin1(actionInfo(PairKeyAction::ShowShortcuts).help));
-    connect(keys, &QAction::triggered, this, [this] {
-        if (m_hooks.showShortcuts)
-            m_hooks.showShortcuts();
-    });
+    keys->setToolTip(QString::fromLatin1(actionInfo(PairKeyAction::ShowShortcuts).help) +
+                     QStringLiteral(" (K)"));
+    connect(keys, &QAction::triggered, this, [this] { call(m_hooks.showShortcuts); });
     addPresentEntries();
+}
+
+void PlaybackMenu::addTracks(const QString &type, const QString &title, bool withNone)
+{
+    QMenu *sub = m_menu->addMenu(title);
+    sub->setObjectName(type == QLatin1String("audio") ? QStringLiteral("audioTrackMenu")
+                                                      : QStringLiteral("subtitleTrackMenu"));
+    sub->setToolTipsVisible(true);
+    auto *group = new QActionGroup(sub);
+    const QList<MediaTrack> tracks = m_playback ? m_playback->tracks() : QList<MediaTrack>();
+    auto addChoice = [&](const QString &label, int id, bool checked) {
+        QAction *action = sub->addAction(label);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        action->setData(id);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, type, id] {
+            if (!m_playback)
+                return;
+            const QString said = m_playback->selectTrack(type, id);
+            if (m_hooks.announce)
+                m_hooks.announce(said);
+        });
+    };
+    const int selected = selectedTrackId(tracks, type);
+    if (withNone)
+        addChoice(QStringLiteral("None"), 0, selected == 0);
+    int count = 0;
+    for (const MediaTrack &track : tracks) {
+        if (track.type != type)
+            continue;
+        addChoice(trackLabel(track), track.id, track.selected);
+        ++count;
+    }
+    if (count == 0)
+        sub->setEnabled(false);
+    sub->menuAction()->setToolTip(count == 0 ? QStringLiteral("This video has none")
+                                             : QStringLiteral("%1 (key %2)")
+                                                   .arg(title, type == QLatin1String("audio")
+                                                                   ? QStringLiteral("A")
+                                                                   : QStringLiteral("S")));
+}
+
+void PlaybackMenu::addRecent()
+{
+    QMenu *recent = m_menu->addMenu(QStringLiteral("Recent files"));
+    recent->setObjectName(QStringLiteral("recentMenu"));
+    recent->setToolTipsVisible(true);
+    const QStringList entries = m_hooks.recentEntries ? m_hooks.recentEntries() : QStringList();
+    for (const QString &entry : entries) {
+        const bool missing = RecentFiles::isMissingLocalFile(entry);
+        const QString name =
+            QDir::isAbsolutePath(entry) ? QFileInfo(entry).fileName() : entry.left(80);
+        QAction *action =
+            recent->addAction(missing ? QStringLiteral("%1 (missing)").arg(name) : name);
+        action->setToolTip(QDir::toNativeSeparators(entry));
+        action->setEnabled(!missing);
+        connect(action, &QAction::triggered, this, [this, entry] {
+            if (m_hooks.openRecent)
+                m_hooks.openRecent(QDir::toNativeSeparators(entry));
+        });
+    }
+    if (entries.isEmpty()) {
+        recent->addAction(QStringLiteral("Nothing opened yet"))->setEnabled(false);
+        return;
+    }
+    recent->addSeparator();
+    QAction *clear = recent->addAction(QStringLiteral("Clear the list"));
+    connect(clear, &QAction::triggered, this, [this] { call(m_hooks.clearRecent); });
 }
 
 void PlaybackMenu::addPresentEntries()

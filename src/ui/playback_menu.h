@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -9,15 +10,22 @@ class PlaybackModel;
 class QMenu;
 class QPushButton;
 
-// The control window's menu button: the audio and subtitle tracks, loading a subtitle file,
-// the recent files, the folder's playlist and the list of keys. The menu is filled afresh each
-// time it opens, so it always shows the model's present state.
+// The control window's menu button: the audio and subtitle tracks (with "None"), loading a
+// subtitle file, the recent files (a missing file shown as such), whether the end of a file
+// moves on to the folder's next one, and the list of keys. The menu is filled afresh each time
+// it opens, so it always shows the model's present state.
 class PlaybackMenu : public QObject {
     Q_OBJECT
 
 public:
     struct Hooks {
         std::function<void()> showShortcuts;
+        std::function<void()> chooseSubtitleFile;
+        std::function<QStringList()> recentEntries;
+        std::function<void(const QString &)> openRecent;
+        std::function<void()> clearRecent;
+        // A track was chosen: what the overlay should say.
+        std::function<void(const QString &)> announce;
         // The statistics of the presents (key I) and the display self-check; entries without
         // a hook are left out.
         std::function<bool()> statisticsVisible;
@@ -32,6 +40,8 @@ public:
     void rebuild();
 
 private:
+    void addTracks(const QString &type, const QString &title, bool withNone);
+    void addRecent();
     void addPresentEntries();
 
     QPointer<QPushButton> m_button;

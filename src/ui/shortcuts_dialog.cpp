@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +45,11 @@ ShortcutsDialog::ShortcutsDialog(QWidget *parent) : QDialog(parent)
         ++row;
     }
     parts.layout->addWidget(scrollableBody(list, parts.root), 1);
-    fitDialogToScreen(this);
+    // Room for the scroll bar as well: on a short screen it takes its width from the list.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins margins = parts.layout->contentsMargins();
+    fitDialogToScreen(
+        this, QSize(list->sizeHint().width() + bar + margins.left() + margins.right() + 2, 0));
 }
 
 void ShortcutsDialog::keyPressEvent(QKeyEvent *event)

@@ -88,6 +88,11 @@ std::unique_ptr<MpvEngine> MpvEngine::create()
     mpv_observe_property(handle, 7, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(handle, 8, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(handle, 9, "sub-delay", MPV_FORMAT_DOUBLE);
+    // The end of a file (kept open there), for resume and the folder's next file.
+    mpv_observe_property(handle, 20, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, 21, "duration", MPV_FORMAT_DOUBLE);
+    // The engine's own error lines say why an address failed (the network, yt-dlp).
+    mpv_request_log_messages(handle, "error");
     return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
 }
 

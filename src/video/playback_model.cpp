@@ -1,10 +1,13 @@
 #include "playback_model.h"
 
+#include "error_sentences.h"
 #include "mpv_engine.h"
+#include "resume_store.h"
 #include "stream_format.h"
 
 #include <mpv/client.h>
 
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -20,15 +23,25 @@ QString openingText(bool local)
 
 } // namespace
 
+// While a file plays its place is kept this often, so that a crash loses little.
+constexpr int kPlaceIntervalMs = 5000;
+
 PlaybackModel::PlaybackModel(QObject *parent) : QObject(parent), m_engine(MpvEngine::create())
 {
     qRegisterMetaType<PlayerStatus>();
     if (m_engine)
         m_engine->setWakeupCallback(&PlaybackModel::onEngineWakeup, this);
+    m_placeTimer = new QTimer(this);
+    m_placeTimer->setInterval(kPlaceIntervalMs);
+    connect(m_placeTimer, &QTimer::timeout, this, [this] {
+        if (isPlaying())
+            rememberPlace();
+    });
 }
 
 PlaybackModel::~PlaybackModel()
 {
+    rememberPlace();
     emit engineClosing();
     if (m_engine) {
         // No callback may reach a model that is going away.
@@ -39,6 +52,9 @@ PlaybackModel::~PlaybackModel()
 
 void PlaybackModel::setVideoOutputReady(bool ready)
 {
+    // The engine forgets the file's duration once its video output goes: keep the place first.
+    if (!ready)
+        rememberPlace();
     m_outputReady = ready;
 }
 
@@ -65,6 +81,22 @@ void PlaybackModel::processEngineEvents()
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         switch (event->event_id) {
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto *line = static_cast<const mpv_event_log_message *>(event->data);
+            if (!line || !line->text)
+                break;
+            const QString text = QString::fromUtf8(line->text).trimmed();
+            m_lastLogError =
+                (QString::fromUtf8(line->prefix ? line->prefix : "") + QStringLiteral(": ") + text)
+                    .left(300);
+            // The engine's own word that the file's sound has nowhere to go; once per file.
+            if (m_awaitingAudioNotice && text.contains(QLatin1String("audio device")) &&
+                text.contains(QLatin1String("no sound"))) {
+                m_awaitingAudioNotice = false;
+                emit notice(problemSentence(PlaybackProblem::NoAudioDevice));
+            }
+            break;
+        }
         case MPV_EVENT_START_FILE:
             emit playbackStateChanged(false);
             emit statusChanged(PlayerStatus::Opening, openingText(m_lastInputIsLocal));
@@ -96,8 +128,10 @@ void PlaybackModel::processEngineEvents()
                 emit redrawNeeded();
             if (name == "pause" || name == "idle-active")
                 emit playbackStateChanged(isPlaying());
-            if (change)
+            if (change) {
+                onPropertyChange(name, change->data, change->format);
                 emit enginePropertyChanged(*change);
+            }
             break;
         }
         default:
@@ -117,15 +151,54 @@ void PlaybackModel::setMediaLoaded(bool loaded)
 void PlaybackModel::handleEndOfFile(int reason, int error)
 {
     setMediaLoaded(false);
+    m_placeTimer->stop();
     emit playbackStateChanged(false);
-    if (reason == MPV_END_FILE_REASON_ERROR)
-        emit statusChanged(PlayerStatus::Failed,
-                           QStringLiteral("Playback error: %1").arg(MpvEngine::errorText(error)));
+    if (reason != MPV_END_FILE_REASON_ERROR)
+        return;
+    FailureClue clue;
+    clue.input = m_lastInput;
+    clue.local = m_lastInputIsLocal;
+    clue.engineError = MpvEngine::errorText(error);
+    clue.lastLogError = m_lastLogError;
+    QString detail;
+    const PlaybackProblem problem = classifyFailure(clue, &detail);
+    emit statusChanged(PlayerStatus::Failed, problemSentence(problem, detail));
+}
+
+void PlaybackModel::onPropertyChange(const QByteArray &name, const void *data, int format)
+{
+    if (name == "track-list" && format == MPV_FORMAT_NODE && data) {
+        m_tracks = mediaTracksFrom(MpvEngine::nodeToVariant(data).toList());
+        emit tracksChanged();
+    } else if ((name == "time-pos" || name == "duration") && format == MPV_FORMAT_DOUBLE && data) {
+        // The last known place, for when the engine can no longer be asked (its output gone).
+        (name == "time-pos" ? m_knownPosition : m_knownDuration) =
+            *static_cast<const double *>(data);
+    } else if (name == "eof-reached" && format == MPV_FORMAT_FLAG && data) {
+        const bool reached = *static_cast<const int *>(data) != 0;
+        if (reached && !m_endReached && m_mediaLoaded) {
+            m_endReached = true;
+            // Watched to the end: the next open starts from the beginning.
+            if (m_resume && m_lastInputIsLocal)
+                m_resume->forget(m_lastInput);
+            emit endReached();
+        } else if (!reached) {
+            m_endReached = false;
+        }
+    }
 }
 
 void PlaybackModel::handleFileLoaded()
 {
+    m_endReached = false;
     setMediaLoaded(true);
+    m_placeTimer->start();
+    if (m_resume && m_lastInputIsLocal) {
+        if (const std::optional<double> place = m_resume->placeOf(m_lastInput)) {
+            seekTo(*place);
+            emit resumedAt(*place);
+        }
+    }
     QMetaObject::invokeMethod(
         this, [this] { emit redrawNeeded(); }, Qt::QueuedConnection);
     emit statusChanged(PlayerStatus::Opened, m_lastInputIsLocal ? QStringLiteral("File opened")
@@ -167,12 +240,20 @@ void PlaybackModel::loadMedia(const QString &text)
 {
     if (!engineReady())
         return;
+    // The file being left keeps its place.
+    rememberPlace();
     const QUrl url = QUrl::fromUserInput(text);
     const bool local = url.isLocalFile() || url.scheme().isEmpty() ||
                        url.scheme().toLower() == QLatin1String("file");
     ++m_loadCount;
     m_lastInput = text;
     m_lastInputIsLocal = local;
+    m_lastLogError.clear();
+    m_awaitingAudioNotice = true;
+    m_knownPosition = 0.0;
+    m_knownDuration = 0.0;
+    m_playlist = local ? FolderPlaylist::forFile(ResumeStore::keyFor(text)) : FolderPlaylist();
+    emit playlistChanged();
     emit statusChanged(PlayerStatus::Opening, openingText(local));
     const QByteArray format = ytdlFormatFor(m_streamQuality).toUtf8();
     m_engine->command({"set", "ytdl-format", format.constData()});
@@ -207,6 +288,8 @@ void PlaybackModel::togglePause()
 
 void PlaybackModel::stop()
 {
+    rememberPlace();
+    m_placeTimer->stop();
     ++m_loadCount;
     setMediaLoaded(false);
     if (m_engine) {
@@ -324,4 +407,65 @@ void PlaybackModel::setTitle(const QString &title)
         return;
     m_title = title;
     emit titleChanged(title);
+}
+
+// ---- Tracks -------------------------------------------------------------------------------
+
+QString PlaybackModel::selectTrack(const QString &type, int id)
+{
+    const bool audio = type == QLatin1String("audio");
+    const QString what = audio ? QStringLiteral("Audio") : QStringLiteral("Subtitles");
+    if (!m_engine)
+        return QString();
+    const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
+    m_engine->command({"set", audio ? "aid" : "sid", value.constData()});
+    for (const MediaTrack &track : std::as_const(m_tracks))
+        if (track.type == type && track.id == id)
+            return what + QStringLiteral(": ") + trackLabel(track);
+    return what + QStringLiteral(": off");
+}
+
+QString PlaybackModel::cycleTrack(const QString &type)
+{
+    const bool subtitles = type == QLatin1String("sub");
+    const bool any = std::any_of(m_tracks.cbegin(), m_tracks.cend(),
+                                 [&](const MediaTrack &track) { return track.type == type; });
+    if (!any)
+        return subtitles ? QStringLiteral("Subtitles: none in this file")
+                         : QStringLiteral("Audio: none in this file");
+    return selectTrack(type, nextTrackId(m_tracks, type, subtitles));
+}
+
+bool PlaybackModel::loadSubtitle(const QString &path)
+{
+    if (!m_engine || !m_mediaLoaded)
+        return false;
+    const QByteArray file = path.toUtf8();
+    if (m_engine->command({"sub-add", file.constData(), "select"}) < 0) {
+        emit notice(
+            problemSentence(PlaybackProblem::SubtitleUnreadable, QFileInfo(path).fileName()));
+        return false;
+    }
+    return true;
+}
+
+// ---- Resume -------------------------------------------------------------------------------
+
+void PlaybackModel::setResumeStore(std::unique_ptr<ResumeStore> store)
+{
+    m_resume = std::move(store);
+}
+
+void PlaybackModel::rememberPlace()
+{
+    // Without its video output the engine no longer tells the file's place truly.
+    if (!m_resume || !m_engine || !m_outputReady || !m_mediaLoaded || !m_lastInputIsLocal ||
+        m_endReached)
+        return;
+    // An engine that no longer knows the file (its output gone) must not erase the place.
+    const double length = m_engine->readDouble("duration").value_or(m_knownDuration);
+    const double place = m_engine->readDouble("time-pos").value_or(m_knownPosition);
+    if (length <= 0)
+        return;
+    m_resume->remember(m_lastInput, place, length);
 }

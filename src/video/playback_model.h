@@ -1,5 +1,7 @@
 #pragma once
 
+#include "folder_playlist.h"
+#include "media_tracks.h"
 #include "player_status.h"
 
 #include <QMap>
@@ -10,6 +12,8 @@
 #include <memory>
 
 class MpvEngine;
+class ResumeStore;
+class QTimer;
 struct mpv_event_property;
 
 // What plays: one libmpv engine and the state of the media in it (the input, its title, pause,
@@ -86,6 +90,27 @@ public:
     // Counts loads and stops: a late answer for an older one can tell it is stale.
     quint64 loadCount() const { return m_loadCount; }
 
+    // The loaded file's audio, subtitle and video tracks.
+    const QList<MediaTrack> &tracks() const { return m_tracks; }
+    // Selects a track of "audio" or "sub" by its id; 0 is none. Returns the label the overlay
+    // shows ("Audio: 2: eng", "Subtitles: off").
+    QString selectTrack(const QString &type, int id);
+    // The next audio track, or the next subtitle track through none.
+    QString cycleTrack(const QString &type);
+    // Adds and selects an external subtitle file; false (with a notice) when the engine cannot
+    // read it. Playback goes on either way.
+    bool loadSubtitle(const QString &path);
+
+    // The other videos of the local file's folder, in name order.
+    const FolderPlaylist &playlist() const { return m_playlist; }
+
+    // Where files were left: the model resumes local files there and keeps their places while
+    // they play, when they are left and when it goes. None: nothing is resumed.
+    void setResumeStore(std::unique_ptr<ResumeStore> store);
+    ResumeStore *resumeStore() const { return m_resume.get(); }
+    // Keeps the present place of the loaded local file now.
+    void rememberPlace();
+
 signals:
     void statusChanged(PlayerStatus status, const QString &text);
     void playbackStateChanged(bool playing);
@@ -102,6 +127,14 @@ signals:
     // Every observed engine property change, for the presenter's own properties (frame shape,
     // subtitle line). Direct connections only: the change lives until the slot returns.
     void enginePropertyChanged(const mpv_event_property &change);
+    void tracksChanged();
+    void playlistChanged();
+    // The loaded file has reached its end (it stays open there).
+    void endReached();
+    // A local file opened at the place it was left.
+    void resumedAt(double position);
+    // Something went wrong that does not stop playback, said as the user reads it.
+    void notice(const QString &text);
     // Emitted once, from the destructor, while the engine still exists.
     void engineClosing();
 
@@ -112,6 +145,7 @@ private:
     void reportMediaTitle();
     void setMediaLoaded(bool loaded);
     void applyVolume();
+    void onPropertyChange(const QByteArray &name, const void *data, int format);
 
     static void onEngineWakeup(void *self);
 
@@ -122,6 +156,16 @@ private:
     bool m_muted = false;
     bool m_volumeSent = false;
     bool m_seeking = false;
+    bool m_awaitingAudioNotice = false;
+    double m_knownPosition = 0.0;
+    double m_knownDuration = 0.0;
+    bool m_endReached = false;
+    QList<MediaTrack> m_tracks;
+    FolderPlaylist m_playlist;
+    std::unique_ptr<ResumeStore> m_resume;
+    QTimer *m_placeTimer = nullptr;
+    // The engine's last error line while an input opens: the reason it failed.
+    QString m_lastLogError;
     quint64 m_loadCount = 0;
     QString m_streamQuality = QStringLiteral("720");
     QString m_lastInput;

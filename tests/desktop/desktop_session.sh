@@ -85,6 +85,12 @@ playerctl -p tandemvue play
 wait_for 5 status_is tandemvue Playing || fail "play"
 wait_for 5 held 1 || fail "not inhibited again after play"
 
+# Next: the folder's next video in name order.
+playerctl -p tandemvue next
+wait_for 15 title_is tandemvue bravo.mkv || fail "next: $(playerctl -p tandemvue metadata xesam:title)"
+wait_for 10 status_is tandemvue Playing || fail "not playing after next"
+wait_for 5 held 1 || fail "not inhibited after next"
+
 # Killed: the desktop drops what the connection held.
 kill -9 "$first"
 wait "$first" 2>/dev/null || true

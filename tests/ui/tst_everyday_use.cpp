@@ -361,7 +361,11 @@ void TstEverydayUse::failedOpenResetsTheTimes()
     file.close();
     m_window->openMedia(notMedia);
     QTRY_VERIFY_WITH_TIMEOUT(
-        c.statusLabel->property("vt_full_status").toString().startsWith("Playback error"), 15000);
+        c.statusLabel->property("vt_full_status").toString() ==
+            "Cannot play notes.mkv: the file is damaged or not a video",
+        15000);
+    // The overlay says the same sentence.
+    QCOMPARE(overlayText(), c.statusLabel->property("vt_full_status").toString());
     QCOMPARE(c.timeLabel->text(), QString("00:00"));
     QCOMPARE(c.durationLabel->text(), QString("00:00"));
     QCOMPARE(c.progressSlider->value(), 0);

@@ -190,17 +190,23 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("failure");
+        // One sentence of the error table each, naming the file.
         QTest::newRow("not media") << "notmedia"
-                                   << "Opening file…";
+                                   << "Opening file…"
+                                   << "Cannot play notes.txt: the file is damaged or not a video";
         QTest::newRow("missing file") << "missing"
-                                      << "Opening file…";
+                                      << "Opening file…"
+                                      << "File not found: nothing-here.mkv";
         QTest::newRow("unknown scheme") << "nosuchscheme://example/clip"
-                                        << "Opening stream…";
+                                        << "Opening stream…"
+                                        << "Playback error: ";
     }
     void unplayableInputFails()
     {
         QFETCH(QString, input);
         QFETCH(QString, opening);
+        QFETCH(QString, failure);
         if (input == "notmedia") {
             input = m_dir.filePath("notes.txt");
             QFile notes(input);
@@ -217,7 +223,9 @@ private slots:
             15000);
         for (const Status &s : std::as_const(m_statuses))
             if (s.status == PlayerStatus::Failed)
-                QVERIFY2(s.text.startsWith("Playback error: ") && s.text.size() > 16,
+                QVERIFY2(failure.endsWith(": ")
+                             ? s.text.startsWith(failure) && s.text.size() > failure.size()
+                             : s.text == failure,
                          qPrintable(s.text));
         QVERIFY(!m_window->playback()->mediaLoaded());
         // The player stays usable.

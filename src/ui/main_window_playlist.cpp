@@ -1,0 +1,139 @@
+// The control window's side of the tracks, subtitle files, the folder's playlist, resume and the
+// recent files: the model keeps them, this shows them and turns keys, buttons and the menu into
+// them.
+
+#include "main_window.h"
+
+#include "error_sentences.h"
+#include "media_input.h"
+#include "mpv_video_window.h"
+#include "playback_menu.h"
+#include "playback_model.h"
+#include "playback_settings.h"
+#include "player_settings.h"
+#include "recent_files.h"
+#include "resume_store.h"
+#include "status_text.h"
+#include "time_text.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+const char *const kSubtitleSuffixes[] = {"srt", "ass", "ssa", "vtt", "sub"};
+
+QString localFileOf(const QString &text)
+{
+    const QUrl url = QUrl::fromUserInput(text);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return QFileInfo(text).isAbsolute() ? text : QString();
+}
+
+bool isSubtitleName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return std::any_of(std::begin(kSubtitleSuffixes), std::end(kSubtitleSuffixes),
+                       [&](const char *known) { return suffix == QLatin1String(known); });
+}
+
+} // namespace
+
+void MainWindow::setUpPlaylist()
+{
+    recentFiles = std::make_unique<RecentFiles>(RecentFiles::defaultPath());
+    connect(ui.prevBtn, &QPushButton::clicked, this, [this] { stepFolder(-1); });
+    connect(ui.nextBtn, &QPushButton::clicked, this, [this] { stepFolder(+1); });
+    if (!playback)
+        return;
+    playback->setResumeStore(std::make_unique<ResumeStore>(ResumeStore::defaultPath()));
+    connect(playback, &PlaybackModel::playlistChanged, this, &MainWindow::updatePlaylistButtons);
+    connect(playback, &PlaybackModel::notice, this, &MainWindow::showProblem);
+    connect(playback, &PlaybackModel::resumedAt, this, [this](double position) {
+        if (videoWindow)
+            videoWindow->showMessage(QStringLiteral("Resumed at %1").arg(formatTime(position)));
+    });
+    connect(
+        playback, &PlaybackModel::statusChanged, this,
+        [this](PlayerStatus status, const QString &text) {
+            if (status == PlayerStatus::Opened && playback &&
+                (text == QLatin1String("File opened") || text == QLatin1String("Stream opened")))
+                recentFiles->add(playback->lastInput());
+        });
+    connect(playback, &PlaybackModel::endReached, this, [this] {
+        if (PlaybackSettings::playNextInFolder() && playback && playback->playlist().hasNext())
+            stepFolder(+1);
+    });
+    updatePlaylistButtons();
+}
+
+void MainWindow::updatePlaylistButtons()
+{
+    const bool next = playback && playback->playlist().hasNext();
+    const bool previous = playback && playback->playlist().hasPrevious();
+    ui.nextBtn->setEnabled(next);
+    ui.prevBtn->setEnabled(previous);
+}
+
+void MainWindow::stepFolder(int step)
+{
+    if (!playback || !videoWindow)
+        return;
+    const FolderPlaylist &playlist = playback->playlist();
+    const QString target = step > 0 ? playlist.next() : playlist.previous();
+    if (target.isEmpty()) {
+        videoWindow->showMessage(step > 0 ? QStringLiteral("No next video in the folder")
+                                          : QStringLiteral("No previous video in the folder"));
+        return;
+    }
+    openMedia(QDir::toNativeSeparators(target));
+}
+
+void MainWindow::cycleTrack(const QString &type)
+{
+    if (!playback || !videoWindow)
+        return;
+    videoWindow->showMessage(playback->cycleTrack(type));
+}
+
+bool MainWindow::openSubtitleFile(const QString &text)
+{
+    const QString path = localFileOf(text);
+    if (path.isEmpty() || !isSubtitleName(path) || !QFileInfo(path).isFile())
+        return false;
+    if (!playback || !playback->mediaLoaded()) {
+        showProblem(
+            problemSentence(PlaybackProblem::SubtitleWithoutVideo, QFileInfo(path).fileName()));
+        return true;
+    }
+    if (playback->loadSubtitle(path) && videoWindow)
+        videoWindow->showMessage(QStringLiteral("Subtitles: %1").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+void MainWindow::chooseSubtitleFile()
+{
+    QString start = PlayerSettings::lastOpenDir();
+    if (playback && playback->lastInputIsLocal())
+        start = QFileInfo(localFileOf(playback->lastInput())).absolutePath();
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Load Subtitles"), start,
+        QStringLiteral("Subtitle Files (*.srt *.ass *.ssa *.vtt *.sub);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    if (!openSubtitleFile(file) && playback && playback->mediaLoaded() &&
+        playback->loadSubtitle(file) && videoWindow)
+        videoWindow->showMessage(QStringLiteral("Subtitles: %1").arg(QFileInfo(file).fileName()));
+}
+
+void MainWindow::showProblem(const QString &text)
+{
+    setStatusText(ui.statusLabel, text);
+    if (videoWindow)
+        videoWindow->showMessage(text);
+}
