@@ -7,7 +7,8 @@
 #     BUILD_DIR/Tandemvue_setup.exe        the installer
 # The libraries come from scripts/windows/build-deps.sh's cache; when there is none it is built
 # first (about an hour on a few cores). Extra CMake options go in TANDEMVUE_WINDOWS_CMAKE_ARGS;
-# TANDEMVUE_WINDOWS_JOBS sets the number of compilers.
+# TANDEMVUE_WINDOWS_JOBS sets the number of compilers; TANDEMVUE_WINDOWS_YT_DLP names a
+# yt-dlp.exe to install beside the program.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
@@ -103,6 +104,13 @@ done
 find "$deploy" -iname '*.dll' -o -iname '*.exe' | while read -r f; do
   "$triple-strip" --strip-unneeded "$f"
 done
+# Online addresses need yt-dlp.exe beside the program. Debian has no Windows build of it and the
+# player never downloads it: a packager names one they have checked.
+if [ -n "${TANDEMVUE_WINDOWS_YT_DLP:-}" ]; then
+  [ "$(head -c 2 "$TANDEMVUE_WINDOWS_YT_DLP" 2>/dev/null)" = MZ ] ||
+    die "TANDEMVUE_WINDOWS_YT_DLP ($TANDEMVUE_WINDOWS_YT_DLP) is not a Windows program"
+  cp "$TANDEMVUE_WINDOWS_YT_DLP" "$deploy/yt-dlp.exe"
+fi
 say "deploy folder: $deploy ($(find "$deploy" -type f | wc -l) files, $(du -sh "$deploy" | cut -f 1))"
 
 # --- The installer: NSIS, with the file list written from the deploy folder so the uninstaller
