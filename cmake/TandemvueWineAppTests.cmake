@@ -25,10 +25,16 @@ endif()
 set(TV_WINE_APP_BUILD ${PROJECT_BINARY_DIR}/windows)
 set(TV_WINE_APP_WORK ${PROJECT_BINARY_DIR}/wine-app)
 
+# Four compilers, the slots the test takes from ctest -j.
+cmake_host_system_information(RESULT tv_cores QUERY NUMBER_OF_LOGICAL_CORES)
+if(tv_cores GREATER 4)
+  set(tv_cores 4)
+endif()
 add_test(NAME wine_app_build
   COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/build.sh ${TV_WINE_APP_BUILD})
 set_tests_properties(wine_app_build PROPERTIES
-  LABELS wine-app TIMEOUT 3600 FIXTURES_SETUP wine_app_built PROCESSORS 4)
+  LABELS wine-app TIMEOUT 3600 FIXTURES_SETUP wine_app_built PROCESSORS ${tv_cores}
+  ENVIRONMENT "TANDEMVUE_WINDOWS_JOBS=${tv_cores}")
 
 set(tv_wine_app_command ${TV_WINE_APP_PYTHON} ${PROJECT_SOURCE_DIR}/tests/windows/wine_app.py)
 set(tv_wine_app_args --build ${TV_WINE_APP_BUILD} --work ${TV_WINE_APP_WORK}

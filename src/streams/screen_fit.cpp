@@ -49,7 +49,11 @@ QScrollArea *scrollableBody(QWidget *body, QWidget *parent)
     // Transparent, so the rounded panel behind shows through.
     area->setStyleSheet(QStringLiteral(
         "QScrollArea#dialogScrollArea, QScrollArea#dialogScrollArea > QWidget > QWidget "
-        "{ background: transparent; }"));
+        "{ background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #556; border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     body->setAutoFillBackground(false);
     area->setWidget(body);
     // However tall the body, the area may be short; at least a few lines stay in view.

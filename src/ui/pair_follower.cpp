@@ -220,6 +220,10 @@ void PairFollower::applyRule()
     m_offset = place.rect.topLeft() - m_video->position();
     if (m_control->pos() != place.rect.topLeft())
         moveControl(place.rect.topLeft());
+    // Over the picture, the control window stays above it whichever of the two is activated:
+    // a window manager keeps a window's transients above it.
+    if (QWindow *handle = m_control->windowHandle())
+        handle->setTransientParent(place.coveredBottom > 0 ? m_video.data() : nullptr);
     if (place.coveredBottom > 0)
         m_control->raise();
     setCoveredBottom(place.coveredBottom);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
@@ -163,6 +164,13 @@ void TstDialogsFit::dialogInsideTheScreen()
     }
     QVERIFY(dialog);
     checkFits(dialog);
+    // For a look as a user sees it: TANDEMVUE_SHOTS_DIR=folder keeps a picture of the screen.
+    const QString shots = qEnvironmentVariable("TANDEMVUE_SHOTS_DIR");
+    if (!shots.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(shots).filePath(QString("%1-%2.png")
+                                     .arg(which.left(6).remove(' '))
+                                     .arg(qEnvironmentVariable("QT_SCALE_FACTOR"))));
     if (!owned)
         closePlugDonglePrompt(m_window.get());
 }

@@ -484,6 +484,16 @@ void TstPairWindowManager::overlayLeavesTheSubtitleAlone()
                        qAbs(a.blue() - b.blue()) > 6;
         }
     QCOMPARE(changed, 0);
+
+    // Maximised, the control window covers the picture's bottom: the engine is told to lift
+    // the subtitles above it.
+    m_video->showMaximized();
+    QTRY_VERIFY(m_video->width() > m_video->screen()->availableGeometry().width() - 20);
+    QTRY_COMPARE(m_video->subtitleClearance(),
+                 m_video->geometry().bottom() - m_window->geometry().top() + 1);
+    QCOMPARE(m_video->playback()->engineProperty("sub-margin-y").toInt(),
+             22 + qRound(m_video->subtitleClearance() * 720.0 / m_video->height()));
+    m_video->showNormal();
 }
 
 TV_UI_TEST_MAIN(TstPairWindowManager, useCoreProfileDefaults())
