@@ -21,7 +21,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 # Every fuzz target over its seed corpus for a bounded number of inputs (build-fuzz/), the whole
 # suite under ASan + UBSan (build-asan/) and the threaded tests under TSan (build-tsan/), all
 # built with clang (README, "Sanitizers and fuzzing"). Measured on 2 cores of a busy machine:
-# about 3 min for the fuzz targets, 8 + 4 min for the ASan build and suite, 1 min for TSan.
+# about 3.5 min for the fuzz targets, 8 + 4 min for the ASan build and suite, 1 min for TSan.
 # TANDEMVUE_SANITIZER_SUITE=0 leaves the ASan and TSan runs out.
 bash scripts/sanitize.sh fuzz || status=1
 if [ "${TANDEMVUE_SANITIZER_SUITE:-1}" != 0 ]; then
