@@ -188,6 +188,8 @@ private:
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
 
+    // What the model noticed about the file now open (no sound device), kept under its title.
+    QString openNotice;
     // The files opened last, for the menu.
     std::unique_ptr<RecentFiles> recentFiles;
     // MPRIS on Linux, the media keys on Windows; null without a video window.

@@ -159,7 +159,12 @@ void MainWindow::onPlayerStatusChanged(PlayerStatus status, const QString &text)
     if (status == PlayerStatus::Failed && !text.isEmpty()) {
         showProblem(text);
     } else if (!text.isEmpty()) {
-        setStatusText(ui.statusLabel, text);
+        if (status == PlayerStatus::Opening)
+            openNotice.clear();
+        // A notice of this file (no sound device) stays under its title.
+        setStatusText(ui.statusLabel, status == PlayerStatus::Opened && !openNotice.isEmpty()
+                                          ? text + QStringLiteral(" — ") + openNotice
+                                          : text);
         if (status == PlayerStatus::Opened && text != QLatin1String("File opened") &&
             text != QLatin1String("Stream opened") && playback)
             playback->setTitle(text);

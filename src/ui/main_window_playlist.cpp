@@ -53,7 +53,10 @@ void MainWindow::setUpPlaylist()
         return;
     playback->setResumeStore(std::make_unique<ResumeStore>(ResumeStore::defaultPath()));
     connect(playback, &PlaybackModel::playlistChanged, this, &MainWindow::updatePlaylistButtons);
-    connect(playback, &PlaybackModel::notice, this, &MainWindow::showProblem);
+    connect(playback, &PlaybackModel::notice, this, [this](const QString &text) {
+        openNotice = text;
+        showProblem(text);
+    });
     connect(playback, &PlaybackModel::resumedAt, this, [this](double position) {
         if (videoWindow)
             videoWindow->showMessage(QStringLiteral("Resumed at %1").arg(formatTime(position)));

@@ -2,7 +2,8 @@
 # The desktop's side of the real program on a private session bus (run it under
 # dbus-run-session, on an X server: scripts/with-xvfb.sh): playerctl as the media client
 # (play-pause, a seek and the position, the title, next), a stand-in org.freedesktop.ScreenSaver
-# (held while playing, given back on pause and on exit, dropped when the player is killed),
+# (held while playing, given back on pause and on exit, dropped when the player is killed), a
+# stand-in desktop portal where there is no screen saver service,
 # another player holding the MPRIS name, and a player without any session bus.
 # Usage: desktop_session.sh PLAYER PYTHON SOURCE_DIR
 set -euo pipefail
@@ -45,9 +46,10 @@ wait_for() {
     sleep 0.2
   done
 }
+saver_name=org.freedesktop.ScreenSaver saver_path=/org/freedesktop/ScreenSaver
 call() {
-  dbus-send --session --print-reply=literal --dest=org.freedesktop.ScreenSaver \
-    /org/freedesktop/ScreenSaver "tech.veltrane.Test.$1" 2>/dev/null
+  dbus-send --session --print-reply=literal --dest="$saver_name" "$saver_path" \
+    "tech.veltrane.Test.$1" 2>/dev/null
 }
 active() { call Active | awk '{print $2}'; }
 events() { call Events | tr -s ' \n' ' '; }
@@ -60,7 +62,8 @@ near() { "$python" -c "import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.a
 position_near() { near "$(playerctl -p "$1" position 2>/dev/null || echo -100)" "$2"; }
 
 "$python" "$here/screensaver_standin.py" >"$work/saver.log" 2>&1 &
-pids+=($!)
+saver=$!
+pids+=("$saver")
 wait_for 10 grep -qx ready "$work/saver.log" || fail "the screen saver stand-in did not start"
 
 # ---- The player alone on the bus --------------------------------------------------------------
@@ -116,6 +119,25 @@ wait "$second" 2>/dev/null || true
 wait_for 5 held 0 || fail "inhibition left after exit"
 after=$(events)
 case "${after#"$before"}" in *uninhibit*) ;; *) fail "no UnInhibit at exit: ${after#"$before"}" ;; esac
+
+# ---- A desktop with only the portal: its Inhibit, given back by closing the request ----------
+kill "$saver"
+wait "$saver" 2>/dev/null || true
+"$python" "$here/screensaver_standin.py" --portal >"$work/portal.log" 2>&1 &
+pids+=($!)
+wait_for 10 grep -qx ready "$work/portal.log" || fail "the portal stand-in did not start"
+saver_name=org.freedesktop.portal.Desktop saver_path=/org/freedesktop/portal/desktop
+"$player" "$work/clips/charlie.mkv" >"$work/player4.log" 2>&1 &
+fourth=$!
+pids+=("$fourth")
+wait_for 20 status_is "tandemvue.instance$fourth" Playing || fail "portal: not playing"
+wait_for 5 held 1 || fail "the portal holds nothing while playing"
+case "$(events)" in *"inhibit flags=8"*) ;; *) fail "not an idle inhibition: $(events)" ;; esac
+playerctl -p "tandemvue.instance$fourth" pause
+wait_for 5 held 0 || fail "the portal request stays open while paused"
+case "$(events)" in *uninhibit*) ;; *) fail "no Close on pause: $(events)" ;; esac
+kill "$fourth"
+wait "$fourth" 2>/dev/null || true
 
 # ---- No session bus at all: the player plays and says once why ---------------------------------
 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-such-bus" "$player" "$work/clips/charlie.mkv" \

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""A stand-in for the desktop's org.freedesktop.ScreenSaver on a private session bus.
+"""A stand-in for the desktop's org.freedesktop.ScreenSaver on a private session bus, or with
+--portal for the desktop portal's Inhibit (org.freedesktop.portal.Desktop), whose inhibitions are
+requests closed with org.freedesktop.portal.Request.Close.
 
 Inhibit/UnInhibit as a desktop has them, with the cookies kept per client connection: when a
 client's connection goes (it exited or was killed) its inhibitions go too, as real desktops do.
@@ -59,11 +61,65 @@ class ScreenSaver(dbus.service.Object):
         return dbus.Array(self.events, signature="s")
 
 
+class Request(dbus.service.Object):
+    def __init__(self, bus, path, portal):
+        super().__init__(bus, path)
+        self.portal = portal
+
+    @dbus.service.method("org.freedesktop.portal.Request", in_signature="", out_signature="")
+    def Close(self):
+        if self.portal.requests.pop(str(self.__dbus_object_path__), None) is not None:
+            self.portal.events.append("uninhibit")
+        self.remove_from_connection()
+
+
+class Portal(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/portal/desktop")
+        self.bus = bus
+        self.count = 0
+        self.requests = {}  # handle path -> sender
+        self.events = []
+        bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
+                                "org.freedesktop.DBus", "org.freedesktop.DBus",
+                                "/org/freedesktop/DBus")
+
+    def owner_changed(self, name, old, new):
+        if name.startswith(":") and not new:
+            for path, sender in list(self.requests.items()):
+                if sender == name:
+                    del self.requests[path]
+                    self.events.append("dropped")
+
+    @dbus.service.method("org.freedesktop.portal.Inhibit", in_signature="sua{sv}",
+                         out_signature="o", sender_keyword="sender")
+    def Inhibit(self, window, flags, options, sender=None):
+        self.count += 1
+        path = "/org/freedesktop/portal/desktop/request/%s/t%d" % (
+            sender[1:].replace(".", "_"), self.count)
+        Request(self.bus, path, self)
+        self.requests[path] = sender
+        self.events.append("inhibit flags=%d" % int(flags))
+        return dbus.ObjectPath(path)
+
+    @dbus.service.method("tech.veltrane.Test", in_signature="", out_signature="u")
+    def Active(self):
+        return dbus.UInt32(len(self.requests))
+
+    @dbus.service.method("tech.veltrane.Test", in_signature="", out_signature="as")
+    def Events(self):
+        return dbus.Array(self.events, signature="s")
+
+
 def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    ScreenSaver(bus, "/org/freedesktop/ScreenSaver")
-    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    if "--portal" in sys.argv:
+        Portal(bus)
+        name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus, do_not_queue=True)
+    else:
+        ScreenSaver(bus, "/org/freedesktop/ScreenSaver")
+        name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     print("ready", flush=True)
     loop = GLib.MainLoop()
     loop.run()
