@@ -384,6 +384,11 @@ void TstEverydayUse::tips()
 
     QVERIFY(openClipPausedAt30());
     QTRY_VERIFY(c.progressSlider->isEnabled());
+    // The file's layout arrives from the detector thread and changes the row's widths: measure
+    // the slider once it has (a slow build, under the sanitizers, is still waiting here).
+    const auto *layoutLabel = m_window->findChild<QLabel *>(QStringLiteral("layoutLabel"));
+    QVERIFY(layoutLabel);
+    QTRY_VERIFY(!layoutLabel->text().isEmpty() && layoutLabel->text() != QString(QChar(0x2026)));
     // A wide pair (the control window takes the video window's width), so that a quarter of
     // the bar is many seconds.
     m_video->resize(900, m_video->height());
