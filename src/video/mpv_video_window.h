@@ -185,6 +185,7 @@ private:
 
     int m_stereoMode = 0;
     int m_subtitleClearance = 0;
+    bool m_subtitleNudge = false;
     bool m_swapEyes = false;
     StereoLayout m_fileLayout;
     AnaglyphStyle m_anaglyph = AnaglyphStyle::Simple;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,9 @@ void MpvVideoWindow::setSubtitleClearance(int pixels)
         return;
     m_subtitleClearance = clearance;
     applySubtitleClearance();
+    // Once more when the window has settled into the size that came with the change (a
+    // maximise), so the line already showing is laid out for that size.
+    QTimer::singleShot(200, this, [this] { applySubtitleClearance(); });
 }
 
 void MpvVideoWindow::applySubtitleClearance()
@@ -141,6 +145,10 @@ void MpvVideoWindow::applySubtitleClearance()
     // height; 22 is its own default margin.
     const long margin = 22 + std::lround(m_subtitleClearance * 720.0 / height());
     engine->command({"set", "sub-margin-y", QByteArray::number(qint64(margin)).constData()});
+    // libass keeps a line that is already showing where it was laid out; a change of its font
+    // scale makes it lay the lines out afresh. The nudge is far below a pixel.
+    m_subtitleNudge = !m_subtitleNudge;
+    engine->command({"set", "sub-scale", m_subtitleNudge ? "1.001" : "1"});
     redraw();
 }
 

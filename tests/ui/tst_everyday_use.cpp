@@ -384,6 +384,11 @@ void TstEverydayUse::tips()
 
     QVERIFY(openClipPausedAt30());
     QTRY_VERIFY(c.progressSlider->isEnabled());
+    // The file's layout arrives from the detector thread and changes the row's widths: measure
+    // the slider once it has (a slow build, under the sanitizers, is still waiting here).
+    const auto *layoutLabel = m_window->findChild<QLabel *>(QStringLiteral("layoutLabel"));
+    QVERIFY(layoutLabel);
+    QTRY_VERIFY(!layoutLabel->text().isEmpty() && layoutLabel->text() != QString(QChar(0x2026)));
     const int x = c.progressSlider->width() * 3 / 4;
     QTest::mouseMove(c.progressSlider, QPoint(x, c.progressSlider->height() / 2));
     const int value = c.progressSlider->valueAtX(x);

@@ -493,6 +493,11 @@ void TstPairWindowManager::overlayLeavesTheSubtitleAlone()
                  m_video->geometry().bottom() - m_window->geometry().top() + 1);
     QCOMPARE(m_video->playback()->engineProperty("sub-margin-y").toInt(),
              22 + qRound(m_video->subtitleClearance() * 720.0 / m_video->height()));
+    // And they are seen there, above the controls.
+    const QRect control = m_window->frameGeometry();
+    const QRect above(control.x(), control.top() - control.height(), control.width(),
+                      control.height());
+    QVERIFY(QTest::qWaitFor([&] { return whitePixels(screenArea(above)) > 50; }, 10000));
     m_video->showNormal();
 }
 

@@ -170,6 +170,7 @@ void TestPlaybackModel::subtitleFiles()
     QTRY_VERIFY(std::any_of(model.tracks().cbegin(), model.tracks().cend(),
                             [](const MediaTrack &t) { return t.external && t.selected; }));
     const QString broken = m_dir.filePath("broken.srt");
+    // Sized by the literal itself (a count of 30 read past its end: found under ASan).
     static const char binary[] = "\x00\x01\x02\xff\xfe binary, not subtitles";
     write(broken, QByteArray(binary, sizeof binary - 1));
     const QString missing = m_dir.filePath("missing.srt");
