@@ -98,10 +98,12 @@ void PlaybackModel::processEngineEvents()
             break;
         }
         case MPV_EVENT_START_FILE:
+            m_seekTarget.reset();
             emit playbackStateChanged(false);
             emit statusChanged(PlayerStatus::Opening, openingText(m_lastInputIsLocal));
             break;
         case MPV_EVENT_END_FILE: {
+            m_seekTarget.reset();
             const auto *end = static_cast<const mpv_event_end_file *>(event->data);
             handleEndOfFile(end ? end->reason : -1, end ? end->error : 0);
             break;
@@ -113,6 +115,7 @@ void PlaybackModel::processEngineEvents()
             m_seeking = true;
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
+            m_seekTarget.reset();
             emit playbackRestarted();
             if (m_seeking) {
                 m_seeking = false;
@@ -300,12 +303,19 @@ void PlaybackModel::stop()
 
 void PlaybackModel::seekTo(double seconds)
 {
-    if (m_engine)
-        m_engine->setDouble("time-pos", seconds);
+    if (!m_engine)
+        return;
+    m_engine->setDouble("time-pos", seconds);
+    if (m_mediaLoaded)
+        m_seekTarget = seconds;
 }
 
 double PlaybackModel::position() const
 {
+    if (m_engine && m_seekTarget) {
+        const double d = duration();
+        return d > 0 ? std::clamp(*m_seekTarget, 0.0, d) : std::max(*m_seekTarget, 0.0);
+    }
     return m_engine ? m_engine->readDouble("time-pos").value_or(0.0) : 0.0;
 }
 

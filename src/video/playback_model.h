@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class MpvEngine;
 class ResumeStore;
@@ -156,6 +157,9 @@ private:
     bool m_muted = false;
     bool m_volumeSent = false;
     bool m_seeking = false;
+    // Where the last seek asked to go, until the engine has played from there: a second key step
+    // right after a first must start from the first one's target, not from the old position.
+    std::optional<double> m_seekTarget;
     bool m_awaitingAudioNotice = false;
     double m_knownPosition = 0.0;
     double m_knownDuration = 0.0;

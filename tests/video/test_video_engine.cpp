@@ -177,12 +177,25 @@ private slots:
 
     void aLaterLoadDropsTheEarlierTitle()
     {
-        m_window->playback()->setTitle("First item");
-        m_window->playback()->loadMedia(m_clip);
-        waitForStatus(PlayerStatus::Opened, "File opened");
-        m_window->playback()->setTitle(QString());
-        m_window->playback()->loadMedia(m_clip);
+        // The second load starts from the first one's "File opened" itself: waiting for that
+        // status by polling could return after the first title was already due.
+        PlaybackModel *playback = m_window->playback();
+        bool reloaded = false;
+        const QMetaObject::Connection reload = connect(
+            playback, &PlaybackModel::statusChanged, this,
+            [&](PlayerStatus status, const QString &text) {
+                if (reloaded || status != PlayerStatus::Opened || text != "File opened")
+                    return;
+                reloaded = true;
+                playback->setTitle(QString());
+                playback->loadMedia(m_clip);
+            },
+            Qt::QueuedConnection);
+        playback->setTitle("First item");
+        playback->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "colours.mkv");
+        disconnect(reload);
+        QVERIFY(reloaded);
         QCOMPARE(timeOf(PlayerStatus::Opened, "First item"), -1);
     }
 
