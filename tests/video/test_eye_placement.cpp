@@ -1,4 +1,5 @@
 #include "ass_subtitles.h"
+#include "capture_window.h"
 #include "eye_subtitles.h"
 #include "generated_clip.h"
 #include "idle_hint.h"
@@ -20,13 +21,6 @@
 namespace {
 
 // One presenting pass read back before its swap: the whole window and the eye it showed.
-struct Capture {
-    int eye = 0;
-    bool swapped = false;
-    std::optional<quint32> refresh;
-    QImage image;
-};
-
 // The smallest rectangle holding every pixel that is not black, and its colour at the centre.
 struct Picture {
     QRect box;
@@ -81,39 +75,6 @@ QString describe(QRgb c)
 }
 
 } // namespace
-
-class CaptureWindow : public MpvVideoWindow {
-public:
-    QList<Capture> captures;
-    int wanted = 0;
-    qint64 passes = 0;
-
-protected:
-    void paintGL() override
-    {
-        const qint64 before = presentedFrames();
-        MpvVideoWindow::paintGL();
-        if (presentedFrames() == before)
-            return;
-        ++passes;
-        if (wanted <= 0)
-            return;
-        --wanted;
-        const int w = int(width() * devicePixelRatio());
-        const int h = int(height() * devicePixelRatio());
-        QImage image(w, h, QImage::Format_RGBA8888);
-        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        Capture capture;
-        capture.eye = presentedEye();
-        capture.swapped = swapEyes();
-        capture.refresh = presentedRefresh();
-        // Read-back rows start at the bottom.
-        capture.image = image.mirrored().convertToFormat(QImage::Format_RGB32);
-        captures.append(capture);
-    }
-};
 
 class TestEyePlacement : public QObject {
     Q_OBJECT

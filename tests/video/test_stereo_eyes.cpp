@@ -2,6 +2,7 @@
 // Dubois anaglyph's colours for side-by-side and top-bottom files, convergence and subtitle
 // depth, and a file whose right eye comes first.
 
+#include "capture_window.h"
 #include "generated_clip.h"
 #include "mpv_engine.h"
 #include "mpv_video_window.h"
@@ -19,11 +20,6 @@
 #include <memory>
 
 namespace {
-
-struct Capture {
-    int eye = 0;
-    QImage image;
-};
 
 // The box of the pixels a test looks for.
 template <typename Match> QRect boxOf(const QImage &image, Match match)
@@ -85,38 +81,11 @@ QRgb duboisOf(QRgb left, QRgb right)
 
 } // namespace
 
-class EyeWindow : public MpvVideoWindow {
-public:
-    QList<Capture> captures;
-    int wanted = 0;
-    qint64 passes = 0;
-
-protected:
-    void paintGL() override
-    {
-        const qint64 before = presentedFrames();
-        MpvVideoWindow::paintGL();
-        if (presentedFrames() == before)
-            return;
-        ++passes;
-        if (wanted <= 0)
-            return;
-        --wanted;
-        const int w = int(width() * devicePixelRatio());
-        const int h = int(height() * devicePixelRatio());
-        QImage image(w, h, QImage::Format_RGBA8888);
-        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        captures.append({presentedEye(), image.mirrored().convertToFormat(QImage::Format_RGB32)});
-    }
-};
-
 class TestStereoEyes : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<EyeWindow> m_window;
+    std::unique_ptr<CaptureWindow> m_window;
 
     QString clip(const QString &name, const QString &graph)
     {
@@ -206,7 +175,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_window = std::make_unique<EyeWindow>();
+        m_window = std::make_unique<CaptureWindow>();
         QVERIFY(showAndWaitForGl(*m_window, QSize(640, 360)));
         QVERIFY(m_window->playback()->engineReady());
     }
