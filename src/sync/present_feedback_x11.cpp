@@ -1,5 +1,7 @@
 #include "present_feedback_x11.h"
 
+#include "present_events_x11.h"
+
 #include <xcb/present.h>
 #include <xcb/xcb.h>
 
@@ -20,37 +22,11 @@ void X11PresentFeedback::close()
 bool X11PresentFeedback::start(std::uintptr_t nativeWindow)
 {
     close();
-    if (nativeWindow == 0)
+    X11PresentEvents events;
+    if (!openPresentEvents(static_cast<std::uint32_t>(nativeWindow), events))
         return false;
-    m_connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(m_connection)) {
-        close();
-        return false;
-    }
-    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(m_connection, &xcb_present_id);
-    if (!ext || !ext->present) {
-        close();
-        return false;
-    }
-    m_presentOpcode = ext->major_opcode;
-    if (auto *version = xcb_present_query_version_reply(
-            m_connection, xcb_present_query_version(m_connection, 1, 0), nullptr)) {
-        std::free(version);
-    } else {
-        close();
-        return false;
-    }
-    // Complete events go to every client that selected them on the window, so ours arrive here
-    // although another connection (the GL driver's) presents.
-    const auto window = static_cast<xcb_window_t>(nativeWindow);
-    const xcb_void_cookie_t cookie =
-        xcb_present_select_input_checked(m_connection, xcb_generate_id(m_connection), window,
-                                         XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
-    if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
-        std::free(error);
-        close();
-        return false;
-    }
+    m_connection = events.connection;
+    m_presentOpcode = events.presentOpcode;
     return true;
 }
 

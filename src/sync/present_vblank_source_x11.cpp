@@ -1,5 +1,7 @@
 #include "present_vblank_source.h"
 
+#include "present_events_x11.h"
+
 #include <xcb/present.h>
 #include <xcb/xcb.h>
 
@@ -23,35 +25,14 @@ PresentVblankSource::~PresentVblankSource()
 
 bool PresentVblankSource::open()
 {
-    if (m_window == 0 || m_wakeFd < 0)
+    if (m_wakeFd < 0)
         return false;
-    m_connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(m_connection)) {
-        close();
+    X11PresentEvents events;
+    if (!openPresentEvents(m_window, events))
         return false;
-    }
-    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(m_connection, &xcb_present_id);
-    if (!ext || !ext->present) {
-        close();
-        return false;
-    }
-    m_presentOpcode = ext->major_opcode;
-    xcb_present_query_version_reply_t *version = xcb_present_query_version_reply(
-        m_connection, xcb_present_query_version(m_connection, 1, 0), nullptr);
-    if (!version) {
-        close();
-        return false;
-    }
-    std::free(version);
-    m_eventId = xcb_generate_id(m_connection);
-    xcb_void_cookie_t cookie = xcb_present_select_input_checked(
-        m_connection, m_eventId, m_window, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
-    if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
-        // Most likely the window is already gone.
-        std::free(error);
-        close();
-        return false;
-    }
+    m_connection = events.connection;
+    m_presentOpcode = events.presentOpcode;
+    m_eventId = events.eventId;
     m_haveMsc = false;
     m_notifyPending = false;
     return requestNotify();
