@@ -32,19 +32,7 @@ FreedesktopScreenSaver::~FreedesktopScreenSaver()
         return;
     // At exit there is no event loop left for an answer: a short blocking call, so the desktop
     // hears it before the connection closes.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusMessage call;
-    if (m_cookie) {
-        call = QDBusMessage::createMethodCall(
-            QLatin1String(kScreenSaverService), QLatin1String(kScreenSaverPath),
-            QLatin1String(kScreenSaverService), QStringLiteral("UnInhibit"));
-        call << *m_cookie;
-    } else {
-        call = QDBusMessage::createMethodCall(QLatin1String(kPortalService), m_portalHandle,
-                                              QStringLiteral("org.freedesktop.portal.Request"),
-                                              QStringLiteral("Close"));
-    }
-    bus.call(call, QDBus::Block, 1000);
+    QDBusConnection::sessionBus().call(releaseCall(), QDBus::Block, 1000);
 }
 
 FreedesktopScreenSaver::Service FreedesktopScreenSaver::chooseService()
@@ -132,22 +120,25 @@ void FreedesktopScreenSaver::onReply(QDBusPendingCallWatcher *call)
         release();
 }
 
-void FreedesktopScreenSaver::release()
+QDBusMessage FreedesktopScreenSaver::releaseCall() const
 {
-    QDBusMessage call;
     if (m_cookie) {
-        call = QDBusMessage::createMethodCall(
+        QDBusMessage call = QDBusMessage::createMethodCall(
             QLatin1String(kScreenSaverService), QLatin1String(kScreenSaverPath),
             QLatin1String(kScreenSaverService), QStringLiteral("UnInhibit"));
         call << *m_cookie;
-        m_cookie.reset();
-    } else if (!m_portalHandle.isEmpty()) {
-        call = QDBusMessage::createMethodCall(QLatin1String(kPortalService), m_portalHandle,
-                                              QStringLiteral("org.freedesktop.portal.Request"),
-                                              QStringLiteral("Close"));
-        m_portalHandle.clear();
-    } else {
-        return;
+        return call;
     }
-    QDBusConnection::sessionBus().send(call);
+    return QDBusMessage::createMethodCall(QLatin1String(kPortalService), m_portalHandle,
+                                          QStringLiteral("org.freedesktop.portal.Request"),
+                                          QStringLiteral("Close"));
+}
+
+void FreedesktopScreenSaver::release()
+{
+    if (!isInhibited())
+        return;
+    QDBusConnection::sessionBus().send(releaseCall());
+    m_cookie.reset();
+    m_portalHandle.clear();
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QDBusMessage;
 class QDBusPendingCallWatcher;
 
 // Screen-saver inhibition on the session bus: org.freedesktop.ScreenSaver's Inhibit and
@@ -29,6 +30,8 @@ private:
     Service chooseService();
     void request();
     void release();
+    // UnInhibit with the cookie, or Close on the portal's request; only while inhibited.
+    QDBusMessage releaseCall() const;
     void onReply(QDBusPendingCallWatcher *call);
 
     Service m_service = Service::Unknown;
