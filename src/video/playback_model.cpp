@@ -204,11 +204,12 @@ void PlaybackModel::handleFileLoaded()
     }
     QMetaObject::invokeMethod(
         this, [this] { emit redrawNeeded(); }, Qt::QueuedConnection);
-    emit statusChanged(PlayerStatus::Opened, m_lastInputIsLocal ? QStringLiteral("File opened")
-                                                                : QStringLiteral("Stream opened"));
-    // A title that arrives after the next load has begun belongs to the previous item.
+    // A title that arrives after the next load has begun belongs to the previous item. Taken
+    // before the status goes out: a receiver may already start the next load from it.
     const quint64 load = m_loadCount;
     const QString given = m_title.trimmed();
+    emit statusChanged(PlayerStatus::Opened, m_lastInputIsLocal ? QStringLiteral("File opened")
+                                                                : QStringLiteral("Stream opened"));
     if (given.isEmpty())
         QTimer::singleShot(220, this, [this, load] {
             if (load == m_loadCount)
@@ -474,8 +475,10 @@ void PlaybackModel::rememberPlace()
         return;
     // An engine that no longer knows the file (its output gone) must not erase the place.
     const double length = m_engine->readDouble("duration").value_or(m_knownDuration);
-    const double place = m_engine->readDouble("time-pos").value_or(m_knownPosition);
     if (length <= 0)
         return;
+    // A seek still under way counts as done: that is where the user asked to be.
+    const double place = m_seekTarget ? std::clamp(*m_seekTarget, 0.0, length)
+                                      : m_engine->readDouble("time-pos").value_or(m_knownPosition);
     m_resume->remember(m_lastInput, place, length);
 }

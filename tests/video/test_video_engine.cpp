@@ -177,20 +177,19 @@ private slots:
 
     void aLaterLoadDropsTheEarlierTitle()
     {
-        // The second load starts from the first one's "File opened" itself: waiting for that
-        // status by polling could return after the first title was already due.
+        // The second load starts from within the first one's "File opened": waiting for that
+        // status by polling, or a queued reaction, could come after the first title was due.
         PlaybackModel *playback = m_window->playback();
         bool reloaded = false;
-        const QMetaObject::Connection reload = connect(
-            playback, &PlaybackModel::statusChanged, this,
-            [&](PlayerStatus status, const QString &text) {
-                if (reloaded || status != PlayerStatus::Opened || text != "File opened")
-                    return;
-                reloaded = true;
-                playback->setTitle(QString());
-                playback->loadMedia(m_clip);
-            },
-            Qt::QueuedConnection);
+        const QMetaObject::Connection reload =
+            connect(playback, &PlaybackModel::statusChanged, this,
+                    [&](PlayerStatus status, const QString &text) {
+                        if (reloaded || status != PlayerStatus::Opened || text != "File opened")
+                            return;
+                        reloaded = true;
+                        playback->setTitle(QString());
+                        playback->loadMedia(m_clip);
+                    });
         playback->setTitle("First item");
         playback->loadMedia(m_clip);
         waitForStatus(PlayerStatus::Opened, "colours.mkv");
