@@ -301,6 +301,16 @@ def make_template(args, xserver):
         done = prefix.run([setup, "/S"], timeout=120)
         prefix.wait_idle()
         log("installer: exit status %d after %.1f s" % (done.returncode, time.time() - started))
+        if (done.returncode != 0 and time.time() - started < 2
+                and not (done.stdout + done.stderr).strip()):
+            # Seen now and then in a fresh prefix on a busy machine: the setup program ends at
+            # once with status 1 and says nothing; started again it installs. An installer that
+            # really fails fails again here.
+            started = time.time()
+            done = prefix.run([setup, "/S"], timeout=120)
+            prefix.wait_idle()
+            log("installer, started again: exit status %d after %.1f s"
+                % (done.returncode, time.time() - started))
         if done.returncode != 0:
             raise Failure("Tandemvue_setup.exe /S ended with status %d: %s"
                           % (done.returncode, (done.stdout + done.stderr).strip()[-800:]))
