@@ -360,10 +360,9 @@ void TstEverydayUse::failedOpenResetsTheTimes()
     file.write("these are not pictures\n");
     file.close();
     m_window->openMedia(notMedia);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        c.statusLabel->property("vt_full_status").toString() ==
-            "Cannot play notes.mkv: the file is damaged or not a video",
-        15000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.statusLabel->property("vt_full_status").toString() ==
+                                 "Cannot play notes.mkv: the file is damaged or not a video",
+                             15000);
     // The overlay says the same sentence.
     QCOMPARE(overlayText(), c.statusLabel->property("vt_full_status").toString());
     QCOMPARE(c.timeLabel->text(), QString("00:00"));
