@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class IdleHintPicture;
 class MpvEngine;
 class OverlayMessage;
 class PresentScheduler;
@@ -171,6 +172,8 @@ private:
     QPointer<PlaybackModel> m_playback;
     bool m_renderAttached = false;
     std::unique_ptr<StereoRenderer> m_renderer;
+    // Made the first time the hint shows.
+    std::unique_ptr<IdleHintPicture> m_idleHint;
     std::unique_ptr<OverlayMessage> m_overlay;
     std::unique_ptr<PresentScheduler> m_presents;
     std::unique_ptr<PresentTracker> m_tracker;
@@ -197,6 +200,8 @@ private:
     RefreshEyeSequencer m_eyes;
     int m_presentedEye = 0;
     std::optional<quint32> m_presentedRefresh;
+    // The size the engine last drew the picture at (the frame buffer's, or the window's).
+    QSize m_engineFrameSize{0, 0};
     std::atomic<bool> m_renderPending{true};
     // The engine drew into the window itself, so the frame buffer holds an older picture.
     bool m_frameBufferStale = false;

@@ -130,15 +130,10 @@ QVector4D halfTransform(StereoPacking packing, int half)
 
 void StereoRenderer::initialize()
 {
-    for (auto [program, fragment] :
-         {std::pair{&m_plainProgram, kPlainFragmentShader},
-          std::pair{&m_anaglyphProgram, kAnaglyphFragmentShader},
-          std::pair{&m_simpleAnaglyphProgram, kSimpleAnaglyphFragmentShader}}) {
-        program->removeAllShaders();
-        program->addShaderFromSourceCode(QOpenGLShader::Vertex, kEyeVertexShader);
-        program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
-        program->link();
-    }
+    // Linked when a pass first needs one: mode 0 at the window's size needs none.
+    m_plainProgram.setSources(kEyeVertexShader, kPlainFragmentShader);
+    m_anaglyphProgram.setSources(kEyeVertexShader, kAnaglyphFragmentShader);
+    m_simpleAnaglyphProgram.setSources(kEyeVertexShader, kSimpleAnaglyphFragmentShader);
 
     m_gl->glGenVertexArrays(1, &m_vertexArray);
     m_gl->glGenBuffers(1, &m_vertexBuffer);
@@ -163,9 +158,9 @@ void StereoRenderer::release()
     if (m_vertexArray)
         m_gl->glDeleteVertexArrays(1, &m_vertexArray);
     m_vertexBuffer = m_vertexArray = 0;
-    m_plainProgram.removeAllShaders();
-    m_anaglyphProgram.removeAllShaders();
-    m_simpleAnaglyphProgram.removeAllShaders();
+    m_plainProgram.release();
+    m_anaglyphProgram.release();
+    m_simpleAnaglyphProgram.release();
 }
 
 void StereoRenderer::deleteFrame()
@@ -244,9 +239,15 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     }
     const bool simpleAnaglyph =
         anaglyph && pass.anaglyph == AnaglyphStyle::Simple && pass.convergence == 0;
-    QOpenGLShaderProgram &program = simpleAnaglyph ? m_simpleAnaglyphProgram
+    QOpenGLShaderProgram *linked = (simpleAnaglyph ? m_simpleAnaglyphProgram
                                     : anaglyph     ? m_anaglyphProgram
-                                                   : m_plainProgram;
+                                                   : m_plainProgram)
+                                       .program();
+    if (!linked) {
+        m_gl->glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    QOpenGLShaderProgram &program = *linked;
     program.bind();
     program.setUniformValue("tex", 0);
     if (!anaglyph) {
