@@ -1,6 +1,6 @@
 #include "lazy_shader_program.h"
 
-void LazyShaderProgram::setSources(const char *vertex, const char *fragment)
+void LazyShaderProgram::setSources(const QByteArray &vertex, const QByteArray &fragment)
 {
     m_vertex = vertex;
     m_fragment = fragment;
@@ -10,7 +10,7 @@ QOpenGLShaderProgram *LazyShaderProgram::program()
 {
     if (!m_tried) {
         m_tried = true;
-        if (m_vertex && m_fragment) {
+        if (!m_vertex.isEmpty() && !m_fragment.isEmpty()) {
             m_program = std::make_unique<QOpenGLShaderProgram>();
             if (!m_program->addShaderFromSourceCode(QOpenGLShader::Vertex, m_vertex) ||
                 !m_program->addShaderFromSourceCode(QOpenGLShader::Fragment, m_fragment) ||

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QOpenGLShaderProgram>
 
 #include <memory>
@@ -10,8 +11,7 @@
 // few hundred kilobytes of compiler state for as long as it lives. Needs the context current.
 class LazyShaderProgram {
 public:
-    // The sources live as long as the program (string literals).
-    void setSources(const char *vertex, const char *fragment);
+    void setSources(const QByteArray &vertex, const QByteArray &fragment);
     // The linked program, linked on the first call; null when it does not link. A program that
     // failed is not tried again until release(): a broken driver is not asked on every present.
     QOpenGLShaderProgram *program();
@@ -20,8 +20,8 @@ public:
     void release();
 
 private:
-    const char *m_vertex = nullptr;
-    const char *m_fragment = nullptr;
+    QByteArray m_vertex;
+    QByteArray m_fragment;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     bool m_tried = false;
 };

@@ -57,6 +57,7 @@ private:
     QOpenGLFunctions_3_3_Core *m_gl;
     LazyShaderProgram m_plainProgram;
     LazyShaderProgram m_anaglyphProgram;
+    LazyShaderProgram m_duboisProgram;
     LazyShaderProgram m_simpleAnaglyphProgram;
     EyeSubtitles m_subtitles;
     unsigned m_vertexArray = 0;
