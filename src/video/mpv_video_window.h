@@ -99,6 +99,8 @@ public:
     // refresh it was meant for when the vertical-blank monitor gave one.
     int presentedEye() const { return m_presentedEye; }
     std::optional<quint32> presentedRefresh() const { return m_presentedRefresh; }
+    // The size the engine draws the picture at: the frame buffer's, or the window's where the
+    // engine draws straight into it (mode 0).
     QSize frameSize() const;
     PresentScheduler *presentScheduler() const { return m_presents.get(); }
     PresentTracker *presentTracker() const { return m_tracker.get(); }
