@@ -222,7 +222,8 @@ void MpvVideoWindow::paintGL()
         }
         m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, pass);
     }
-    if (!mediaLoaded())
+    // Not over the first picture of a file whose loaded event is still on its way.
+    if (!mediaLoaded() && !(m_playback && m_playback->isOpening()))
         paintIdleHint(this);
     if (m_statisticsVisible)
         paintStatistics();
