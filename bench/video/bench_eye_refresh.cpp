@@ -11,6 +11,7 @@
 #include "eye_layout.h"
 #include "generated_clip.h"
 #include "mpv_video_window.h"
+#include "offscreen_gl.h"
 #include "opengl_defaults.h"
 #include "refresh_eye.h"
 #include "stereo_renderer.h"
@@ -18,8 +19,6 @@
 #include "vblank_monitor.h"
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QTemporaryDir>
@@ -152,17 +151,10 @@ int eyeShare(QGuiApplication &app, const QString &clip)
 
 int presentCost()
 {
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface)) {
-        std::fprintf(stderr, "no OpenGL context\n");
+    OffscreenGl offscreen;
+    if (!offscreen.open())
         return 1;
-    }
-    QOpenGLFunctions_3_3_Core functions;
-    if (!functions.initializeOpenGLFunctions())
-        return 1;
-    QOpenGLFunctions_3_3_Core *gl = &functions;
+    QOpenGLFunctions_3_3_Core *gl = offscreen.gl();
     const QSize pixels(800, 500);
     QOpenGLFramebufferObject target(pixels);
     StereoRenderer renderer(gl);
@@ -214,7 +206,7 @@ int presentCost()
                 us[2] / passes[2], us[2] / passes[2] / old);
     std::printf("(goal: within 10 %% of the old pass)\n");
     renderer.release();
-    context.doneCurrent();
+    offscreen.close();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // the software rasteriser's work counts; CPU time per pass, and libass's own time per new
 // picture.
 #include "generated_clip.h"
+#include "offscreen_gl.h"
 #include "opengl_defaults.h"
 #include "stereo_renderer.h"
 #include "stereo_view.h"
@@ -12,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QProcess>
@@ -76,17 +75,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no clip\n");
         return 1;
     }
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface)) {
-        std::fprintf(stderr, "no OpenGL context\n");
+    OffscreenGl offscreen;
+    if (!offscreen.open())
         return 1;
-    }
-    QOpenGLFunctions_3_3_Core functions;
-    if (!functions.initializeOpenGLFunctions())
-        return 1;
-    QOpenGLFunctions_3_3_Core *gl = &functions;
+    QOpenGLFunctions_3_3_Core *gl = offscreen.gl();
     const QSize pixels(800, 500);
     QOpenGLFramebufferObject target(pixels);
     StereoRenderer renderer(gl);

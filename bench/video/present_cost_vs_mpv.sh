@@ -3,8 +3,9 @@
 # installed) in one X server on one 30 fps clip and one window size (640x360): whole-process CPU
 # when idle, paused and playing in each 3D mode, the 3D modes against mode 0 and against mpv
 # presenting every refresh, memory (peak and current RSS, PSS, anonymous), start-up to the first
-# picture on the screen, and the engine's renders per decoded frame. Prints one table: Tandemvue,
-# mpv, ratio, then the 3D-mode ratios and the memory and start-up comparison with Haruna.
+# picture on the screen, the engine's renders per decoded frame, and one presenting pass of each
+# mode on its own. Prints one table: Tandemvue, mpv, ratio, then the 3D-mode ratios (beside mpv
+# mixing the anaglyph itself in a user shader) and the memory and start-up comparison with Haruna.
 # Slow (about five minutes); not part of the tests.
 # Usage: bench/video/present_cost_vs_mpv.sh [build-dir] [start-up runs]
 set -euo pipefail
@@ -105,6 +106,19 @@ measure tv_mode0 none "$build/tandemvue" "$plain"
 measure mpv_play none "${mpv_cmd[@]}" "$plain"
 # mpv presenting every refresh, as the frame-sequential modes must: the reference for them.
 measure mpv_resample none "${mpv_cmd[@]}" --video-sync=display-resample --override-display-fps=60 "$plain"
+# mpv mixing the red-cyan picture itself, a user shader on its main texture: what handing the
+# anaglyph to the engine would cost.
+cat >"$work/anaglyph.glsl" <<'EOF'
+//!HOOK MAIN
+//!BIND HOOKED
+//!DESC red-cyan of a side-by-side picture
+vec4 hook()
+{
+    vec2 left = vec2(HOOKED_pos.x * 0.5, HOOKED_pos.y);
+    return vec4(HOOKED_tex(left).r, HOOKED_tex(left + vec2(0.5, 0.0)).gb, 1.0);
+}
+EOF
+measure mpv_anaglyph none "${mpv_cmd[@]}" --glsl-shader="$work/anaglyph.glsl" "$clip"
 clip_for() { if [ "$1" = tb ]; then echo "$topbottom"; else echo "$clip"; fi; }
 for mode in sbs tb rb; do
   use_mode "$mode"
@@ -178,6 +192,7 @@ goal "TB paused / mode 0 playing" tv_tb_paused.cpu tv_mode0.cpu 1.0
 goal "RB playing / mpv plain playing" tv_rb.cpu mpv_play.cpu 1.0
 printf "%-44s %6s   (reference: mpv presenting every refresh)\n" "SBS playing / mpv display-resample" "$(ratio tv_sbs.cpu mpv_resample.cpu)"
 printf "%-44s %6s   s per s\n" "mpv display-resample" "$(val mpv_resample.cpu)"
+printf "%-44s %6s   (mpv mixing red-cyan in a user shader)\n" "mpv anaglyph shader / mpv plain playing" "$(ratio mpv_anaglyph.cpu mpv_play.cpu)"
 
 # Memory while playing in mode 0, at the end of the span: RSS counts every library page mapped
 # (Qt's among them), PSS shares those fairly, anonymous is what the program holds itself.
@@ -200,4 +215,8 @@ printf "start-up to first picture, ms (median of %s): Tandemvue %s, mpv %s, Haru
 awk -v a="$tv_s" -v b="$mpv_s" -v c="$ha_s" 'BEGIN {
   printf "  / mpv %.2f (goal <= 1.2), / Haruna %s (goal <= 1.0)\n", a / b,
     (c + 0 > 0) ? sprintf("%.2f", a / c) : "-" }'
+# What one presenting pass of each mode costs on its own, offscreen: the shutter modes pay one
+# per refresh, the anaglyph one per frame, on top of the engine's render.
+echo
+"$build/bench/video/bench_stereo_passes" 400 2>/dev/null || true
 echo "load average at the end $(awk '{print $1}' /proc/loadavg)"

@@ -2,6 +2,7 @@
 
 #include "eye_layout.h"
 
+#include <QByteArray>
 #include <QGenericMatrix>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QVector2D>
@@ -42,16 +43,16 @@ void main()
 // Both eyes of a side-by-side or top-bottom picture mixed into red-cyan. The vertex stage's
 // transform maps vUv onto the left eye's half, and rightOffset reaches the right eye's sample.
 // An eye moved sideways by convergence shows black where it leaves its half (leftRange and
-// rightRange are the halves' horizontal texture ranges). "dubois" mixes with the least-squares
-// matrices in linear light instead of taking red from one eye and green and blue from the other.
-const char *const kAnaglyphFragmentShader = R"(#version 330 core
+// rightRange are the halves' horizontal texture ranges). With DUBOIS the eyes are mixed with the
+// least-squares matrices in linear light instead of taking red from one eye and green and blue
+// from the other. The two mixes are two programs, not a branch on a uniform: a software
+// rasterizer runs both sides of a branch for every pixel, and the Dubois side's powers would
+// make every anaglyph with convergence cost as much as a Dubois one (about 2.7 times more).
+const char *const kAnaglyphFragmentShader = R"(
 uniform sampler2D tex;
 uniform vec2 rightOffset;
 uniform vec2 leftRange;
 uniform vec2 rightRange;
-uniform int dubois;
-uniform mat3 duboisLeft;
-uniform mat3 duboisRight;
 in vec2 vUv;
 out vec4 frag;
 
@@ -59,6 +60,10 @@ vec3 eyeAt(vec2 at, vec2 range)
 {
     return at.x < range.x || at.x > range.y ? vec3(0.0) : texture(tex, at).rgb;
 }
+
+#if DUBOIS
+uniform mat3 duboisLeft;
+uniform mat3 duboisRight;
 
 vec3 toLinear(vec3 c)
 {
@@ -69,17 +74,18 @@ vec3 toSrgb(vec3 c)
 {
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
+#endif
 
 void main()
 {
     vec3 left = eyeAt(vUv, leftRange);
     vec3 right = eyeAt(vUv + rightOffset, rightRange);
-    if (dubois == 0) {
-        frag = vec4(left.r, right.g, right.b, 1.0);
-    } else {
-        vec3 mixed = duboisLeft * toLinear(left) + duboisRight * toLinear(right);
-        frag = vec4(toSrgb(clamp(mixed, 0.0, 1.0)), 1.0);
-    }
+#if DUBOIS
+    vec3 mixed = duboisLeft * toLinear(left) + duboisRight * toLinear(right);
+    frag = vec4(toSrgb(clamp(mixed, 0.0, 1.0)), 1.0);
+#else
+    frag = vec4(left.r, right.g, right.b, 1.0);
+#endif
 }
 )";
 
@@ -126,14 +132,21 @@ QVector4D halfTransform(StereoPacking packing, int half)
     return {1.f, 1.f, 0.f, 0.f};
 }
 
+QByteArray anaglyphSource(bool dubois)
+{
+    return QByteArray("#version 330 core\n#define DUBOIS ") + (dubois ? "1" : "0") +
+           kAnaglyphFragmentShader;
+}
+
 } // namespace
 
 void StereoRenderer::initialize()
 {
-    for (auto [program, fragment] :
-         {std::pair{&m_plainProgram, kPlainFragmentShader},
-          std::pair{&m_anaglyphProgram, kAnaglyphFragmentShader},
-          std::pair{&m_simpleAnaglyphProgram, kSimpleAnaglyphFragmentShader}}) {
+    for (const auto &[program, fragment] :
+         {std::pair{&m_plainProgram, QByteArray(kPlainFragmentShader)},
+          std::pair{&m_anaglyphProgram, anaglyphSource(false)},
+          std::pair{&m_duboisProgram, anaglyphSource(true)},
+          std::pair{&m_simpleAnaglyphProgram, QByteArray(kSimpleAnaglyphFragmentShader)}}) {
         program->removeAllShaders();
         program->addShaderFromSourceCode(QOpenGLShader::Vertex, kEyeVertexShader);
         program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
@@ -165,6 +178,7 @@ void StereoRenderer::release()
     m_vertexBuffer = m_vertexArray = 0;
     m_plainProgram.removeAllShaders();
     m_anaglyphProgram.removeAllShaders();
+    m_duboisProgram.removeAllShaders();
     m_simpleAnaglyphProgram.removeAllShaders();
 }
 
@@ -244,7 +258,9 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     }
     const bool simpleAnaglyph =
         anaglyph && pass.anaglyph == AnaglyphStyle::Simple && pass.convergence == 0;
+    const bool dubois = anaglyph && pass.anaglyph == AnaglyphStyle::Dubois;
     QOpenGLShaderProgram &program = simpleAnaglyph ? m_simpleAnaglyphProgram
+                                    : dubois       ? m_duboisProgram
                                     : anaglyph     ? m_anaglyphProgram
                                                    : m_plainProgram;
     program.bind();
@@ -272,7 +288,8 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         } else {
             program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
             program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
-            program.setUniformValue("dubois", pass.anaglyph == AnaglyphStyle::Dubois ? 1 : 0);
+        }
+        if (dubois) {
             // QMatrix3x3 takes the tables row by row and hands GLSL its columns.
             program.setUniformValue("duboisLeft", QMatrix3x3(kDuboisLeft));
             program.setUniformValue("duboisRight", QMatrix3x3(kDuboisRight));

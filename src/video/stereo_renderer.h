@@ -57,6 +57,7 @@ private:
     QOpenGLFunctions_3_3_Core *m_gl;
     QOpenGLShaderProgram m_plainProgram;
     QOpenGLShaderProgram m_anaglyphProgram;
+    QOpenGLShaderProgram m_duboisProgram;
     QOpenGLShaderProgram m_simpleAnaglyphProgram;
     EyeSubtitles m_subtitles;
     unsigned m_vertexArray = 0;

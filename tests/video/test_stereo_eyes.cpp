@@ -279,14 +279,18 @@ private slots:
     {
         QTest::addColumn<int>("style");
         QTest::addColumn<bool>("topBottom");
-        QTest::newRow("Dubois, side by side") << int(AnaglyphStyle::Dubois) << false;
-        QTest::newRow("Dubois, top-bottom") << int(AnaglyphStyle::Dubois) << true;
-        QTest::newRow("simple, top-bottom") << int(AnaglyphStyle::Simple) << true;
+        QTest::addColumn<int>("convergence");
+        QTest::newRow("Dubois, side by side") << int(AnaglyphStyle::Dubois) << false << 0;
+        QTest::newRow("Dubois, top-bottom") << int(AnaglyphStyle::Dubois) << true << 0;
+        QTest::newRow("simple, top-bottom") << int(AnaglyphStyle::Simple) << true << 0;
+        QTest::newRow("simple, side by side, nearer") << int(AnaglyphStyle::Simple) << false << 40;
+        QTest::newRow("Dubois, side by side, nearer") << int(AnaglyphStyle::Dubois) << false << 40;
     }
     void anaglyphColours()
     {
         QFETCH(int, style);
         QFETCH(bool, topBottom);
+        QFETCH(int, convergence);
         const QRgb left = qRgb(0xC8, 0x64, 0x32), right = qRgb(0x1E, 0x96, 0xDC);
         const QString graph =
             QStringLiteral("color=c=0xC86432:s=320x180:r=25:d=3[a];color=c=0x1E96DC:s=320x180:"
@@ -297,9 +301,12 @@ private slots:
         layout.packing = topBottom ? StereoPacking::TopBottom : StereoPacking::SideBySide;
         m_window->setStereoLayout(layout);
         m_window->setAnaglyphStyle(AnaglyphStyle(style));
-        const QRgb want = style == int(AnaglyphStyle::Dubois)
-                              ? duboisOf(left, right)
-                              : qRgb(qRed(left), qGreen(right), qBlue(right));
+        m_window->setConvergence(convergence);
+        const auto mix = [style](QRgb l, QRgb r) {
+            return style == int(AnaglyphStyle::Dubois) ? duboisOf(l, r)
+                                                       : qRgb(qRed(l), qGreen(r), qBlue(r));
+        };
+        const QRgb want = mix(left, right);
         const QList<Capture> shown = eyesOf(video, 3, [](const Capture &c) {
             return c.image.pixel(c.image.width() / 2, c.image.height() / 2) != qRgb(0, 0, 0);
         });
@@ -309,6 +316,22 @@ private slots:
             QVERIFY2(qAbs(qRed(got) - qRed(want)) <= 3 && qAbs(qGreen(got) - qGreen(want)) <= 3 &&
                          qAbs(qBlue(got) - qBlue(want)) <= 3,
                      qPrintable(describe(got) + " expected " + describe(want)));
+        }
+        if (convergence != 0) {
+            // Nearer: the left eye's picture moves right and the right eye's left (about 7
+            // pixels each), so at the left edge only the right eye is seen, at the right edge
+            // only the left one.
+            const QImage &image = shown.last().image;
+            const int y = image.height() / 2;
+            for (const auto &[x, expected] : {std::pair{2, mix(qRgb(0, 0, 0), right)},
+                                              std::pair{image.width() - 3, mix(left, 0)}}) {
+                const QRgb got = image.pixel(x, y);
+                QVERIFY2(qAbs(qRed(got) - qRed(expected)) <= 3 &&
+                             qAbs(qGreen(got) - qGreen(expected)) <= 3 &&
+                             qAbs(qBlue(got) - qBlue(expected)) <= 3,
+                         qPrintable(QString::number(x) + ": " + describe(got) + " expected " +
+                                    describe(expected)));
+            }
         }
     }
 
