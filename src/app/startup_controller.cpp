@@ -3,11 +3,36 @@
 #include "deep_link.h"
 
 #include "main_window.h"
+#include "media_address.h"
+#include "media_input.h"
 #include "mpv_video_window.h"
+#include "playback_model.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
+
+namespace {
+
+// A window that is never exposed (a desktop that starts it hidden) never gets its OpenGL: the
+// controls come anyway after this long, and the start-up file opens through them once it can.
+constexpr int kControlWindowLatestMs = 2000;
+
+// The start-up text when it names a local file the address rule lets through and that opens as a
+// file of its own (not a subtitle file for a video that plays); empty otherwise. Links and
+// online addresses take the control window's way, which prepares yt-dlp for them.
+QString localStartupFile(const QString &text)
+{
+    if (!deepLinkToUrl(text).isEmpty())
+        return QString();
+    const AddressCheck check = checkOutsideAddress(cleanInput(text), AddressSource::CommandLine);
+    if (!check.allowed || !QFileInfo(check.address).isFile() || isSubtitleFileName(check.address))
+        return QString();
+    return check.address;
+}
+
+} // namespace
 
 StartupController::StartupController(MpvVideoWindow *video, const QString &startupMedia,
                                      QObject *parent)
@@ -29,11 +54,44 @@ void StartupController::start()
 {
     placeVideoWindow();
     QTimer::singleShot(0, m_video, [this] { m_video->setCaptionColor(0, 16, 30); });
-    QTimer::singleShot(0, m_video, [this] { createControlWindow(); });
+    if (m_startupMedia.isEmpty()) {
+        QTimer::singleShot(0, m_video, [this] { createControlWindow(); });
+    } else {
+        // The picture comes first: the file opens as soon as the engine can render it, and the
+        // control window is built while the engine reads the file on its own threads.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_video, &MpvVideoWindow::glReady, this, [this, once] {
+            QObject::disconnect(*once);
+            openStartupMedia();
+        });
+        QTimer::singleShot(kControlWindowLatestMs, this, [this] {
+            if (!m_control)
+                createControlWindow();
+        });
+    }
     connect(m_video, &QWindow::visibleChanged, qApp, [](bool visible) {
         if (!visible)
             QCoreApplication::quit();
     });
+}
+
+void StartupController::openStartupMedia()
+{
+    if (m_control) {
+        openMedia(m_startupMedia, false);
+        return;
+    }
+    PlaybackModel *playback = m_video->playback();
+    const QString file = localStartupFile(m_startupMedia);
+    if (file.isEmpty() || !playback || !playback->engineReady()) {
+        createControlWindow();
+        openMedia(m_startupMedia, false);
+        return;
+    }
+    playback->loadMedia(file);
+    // Before any of the engine's events is taken in, so the control window hears them all.
+    createControlWindow();
+    m_control->followOpening(file);
 }
 
 void StartupController::placeVideoWindow()
@@ -55,13 +113,6 @@ void StartupController::createControlWindow()
     m_control->move(m_video->x(), m_video->y() + m_video->height() + kGap);
     m_control->show();
     connect(m_control, &QObject::destroyed, qApp, &QCoreApplication::quit);
-    if (!m_startupMedia.isEmpty()) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(m_video, &MpvVideoWindow::glReady, m_control, [this, once] {
-            QObject::disconnect(*once);
-            openMedia(m_startupMedia, false);
-        });
-    }
     if (!m_pendingMedia.isEmpty()) {
         const QString text = m_pendingMedia;
         m_pendingMedia.clear();

@@ -8,8 +8,9 @@ class MainWindow;
 class MpvVideoWindow;
 
 // What happens between the first show of the video window and the user's first click: the
-// video window's first place, the control window created on the first event-loop turn, the
-// start-up file opened once the engine is ready, and hand-offs from later starts.
+// video window's first place, the control window (on the first event-loop turn, or with a
+// start-up file once the engine can render, right after the file began to open), and
+// hand-offs from later starts.
 class StartupController : public QObject {
     Q_OBJECT
 
@@ -27,6 +28,9 @@ public:
 
 private:
     void placeVideoWindow();
+    // Once the video window's OpenGL is ready: a local file is opened before the control window
+    // is built, anything else through it.
+    void openStartupMedia();
     void createControlWindow();
     void raiseBothWindows();
     // Every text from the command line or another start goes through the outside-address

@@ -11,6 +11,8 @@ PlaybackInhibit::PlaybackInhibit(PlaybackModel *playback,
         return;
     connect(m_playback, &PlaybackModel::playbackStateChanged, this, &PlaybackInhibit::follow);
     connect(m_playback, &PlaybackModel::mediaLoadedChanged, this, &PlaybackInhibit::follow);
+    // The track list says whether there is a picture; it may come after the file-loaded event.
+    connect(m_playback, &PlaybackModel::tracksChanged, this, &PlaybackInhibit::follow);
     follow();
 }
 

@@ -13,13 +13,16 @@ namespace {
 struct VblankReply {
     bool arrived = false;
     unsigned sequence = 0;
+    std::int64_t timeNs = 0;
 };
 
-void onVblank(int, unsigned sequence, unsigned, unsigned, void *data)
+void onVblank(int, unsigned sequence, unsigned seconds, unsigned microseconds, void *data)
 {
     auto *reply = static_cast<VblankReply *>(data);
     reply->arrived = true;
     reply->sequence = sequence;
+    // The kernel stamps vertical blanks on the monotonic clock, the steady clock here.
+    reply->timeNs = std::int64_t(seconds) * 1000000000 + std::int64_t(microseconds) * 1000;
 }
 } // namespace
 
@@ -135,7 +138,9 @@ VblankSource::Wait DrmVblankSource::waitForBlank()
     m_haveSequence = true;
     if (fds[1].events == 0)
         return {WaitStatus::Interrupted, 0};
-    return {WaitStatus::Blank, blanks};
+    Wait wait{WaitStatus::Blank, blanks};
+    wait.time = reply.timeNs;
+    return wait;
 }
 
 void DrmVblankSource::close()

@@ -24,7 +24,7 @@ private:
     bool requestNotify();
     bool windowExists();
     // 1: the awaited notify arrived; 0: nothing yet; -1: the connection or the window is gone.
-    int takeEvents(std::uint64_t *msc);
+    int takeEvents(std::uint64_t *msc, std::int64_t *ustNs);
 
     std::uint32_t m_window;
     xcb_connection_t *m_connection = nullptr;

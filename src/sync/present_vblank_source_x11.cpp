@@ -46,7 +46,7 @@ bool PresentVblankSource::requestNotify()
     return m_notifyPending;
 }
 
-int PresentVblankSource::takeEvents(std::uint64_t *msc)
+int PresentVblankSource::takeEvents(std::uint64_t *msc, std::int64_t *ustNs)
 {
     int result = 0;
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -61,6 +61,7 @@ int PresentVblankSource::takeEvents(std::uint64_t *msc)
                 if (complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC &&
                     complete->serial == m_serial && result >= 0) {
                     *msc = complete->msc;
+                    *ustNs = static_cast<std::int64_t>(complete->ust) * 1000;
                     result = 1;
                 }
             }
@@ -92,7 +93,8 @@ VblankSource::Wait PresentVblankSource::waitForBlank()
     pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     for (;;) {
         std::uint64_t msc = 0;
-        const int taken = takeEvents(&msc);
+        std::int64_t ustNs = 0;
+        const int taken = takeEvents(&msc, &ustNs);
         if (taken < 0)
             return {WaitStatus::Failed, 0};
         if (taken > 0) {
@@ -106,6 +108,9 @@ VblankSource::Wait PresentVblankSource::waitForBlank()
             Wait wait{WaitStatus::Blank, blanks};
             wait.hasMsc = true;
             wait.msc = msc;
+            // The server stamps the blank on its monotonic clock, the steady clock here when it
+            // runs on this machine (the monitor checks the stamp is believable).
+            wait.time = ustNs;
             return wait;
         }
         // A window that is not shown may get no notifies at all; returning now and then lets

@@ -67,9 +67,15 @@ VblankSource::Wait ScriptedVblankSource::waitForBlank()
         s.m_interrupted = false;
         return {WaitStatus::Interrupted, 0};
     }
-    s.m_fakeNow.fetch_add(static_cast<std::int64_t>(blanks) * s.m_options.fakeIntervalNs);
+    const std::int64_t now =
+        s.m_fakeNow.fetch_add(static_cast<std::int64_t>(blanks) * s.m_options.fakeIntervalNs) +
+        static_cast<std::int64_t>(blanks) * s.m_options.fakeIntervalNs;
     s.m_delivered.fetch_add(blanks);
-    return {WaitStatus::Blank, blanks};
+    Wait wait{WaitStatus::Blank, blanks};
+    const std::int64_t ago = s.m_reportedAgoNs.load();
+    if (ago != ScriptedVblankScript::kNoReport)
+        wait.time = now - ago;
+    return wait;
 }
 
 void ScriptedVblankSource::close()

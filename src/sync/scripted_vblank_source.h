@@ -29,6 +29,10 @@ public:
     void release(std::uint32_t blanks = 1);
     // The next wait reports a failed blank wait, as a lost device would.
     void failNextWait();
+    // From now on each blank comes with the source's own time for it, agoNs before the fake
+    // clock's time at the wake-up (negative: ahead of the clock, as a foreign clock may be).
+    void reportBlankTimes(std::int64_t agoNs) { m_reportedAgoNs.store(agoNs); }
+    std::int64_t fakeNow() const { return m_fakeNow.load(); }
 
     int opens() const { return m_opens.load(); }
     int closes() const { return m_closes.load(); }
@@ -46,6 +50,8 @@ private:
     bool m_interrupted = false;
     bool m_waiting = false;
     std::atomic<std::int64_t> m_fakeNow{1000000000};
+    static constexpr std::int64_t kNoReport = INT64_MIN;
+    std::atomic<std::int64_t> m_reportedAgoNs{kNoReport};
     std::atomic<int> m_opens{0};
     std::atomic<int> m_closes{0};
     std::atomic<std::int64_t> m_delivered{0};

@@ -81,6 +81,7 @@ void VblankMonitor::run(VblankSource *source)
         std::int64_t t0 = source->clockNow();
         std::uint32_t n = 0;
         std::uint32_t m = 0;
+        std::int64_t lastTime = 0;
         while (m_running.load()) {
             const VblankSource::Wait wait = source->waitForBlank();
             if (wait.status == VblankSource::WaitStatus::Failed) {
@@ -89,7 +90,14 @@ void VblankMonitor::run(VblankSource *source)
             }
             if (wait.status == VblankSource::WaitStatus::Interrupted)
                 continue;
-            const std::int64_t t = source->clockNow();
+            const std::int64_t now = source->clockNow();
+            // The source's own time of the blank where it is believable: not ahead of now, not
+            // older than a tenth of a second, after the previous blank. Anything else (another
+            // machine's clock, a driver's nonsense) gives way to the time of waking.
+            const bool reported = wait.time > 0 && wait.time <= now &&
+                                  now - wait.time <= frequency / 10 && wait.time > lastTime;
+            const std::int64_t t = reported ? wait.time : now;
+            lastTime = t;
             n += wait.blanks; // wraps at 2^32 by unsigned arithmetic
             m_blankCounter.store(n, std::memory_order_relaxed);
             const std::int64_t timeNs = ticksToNs(t, frequency);

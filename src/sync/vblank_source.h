@@ -19,6 +19,10 @@ public:
         // The display's own counter for this blank, for sources that have one.
         bool hasMsc = false;
         std::uint64_t msc = 0;
+        // When the blank happened, in clockNow()'s ticks, for sources whose report says so
+        // (0: not said, the time the wait returned stands for it). A thread woken late by a
+        // busy machine still stamps the blank at its true time.
+        std::int64_t time = 0;
     };
 
     virtual ~VblankSource() = default;

@@ -52,6 +52,10 @@ public:
     // start) when the outside-address rule lets it through. A refused address loads and stores
     // nothing; the status line shows the refusal, which is also returned (empty when opened).
     QString openOutsideMedia(const QString &address, AddressSource source);
+    // A local file the partner's model began to open before this window existed (the start-up
+    // file, opened as soon as the video window could show it): the field, the remembered folder,
+    // the file's 3D detection and the status line follow it as if it had been opened here.
+    void followOpening(const QString &file);
     // Clamps to 0..15, shows, stores and applies the base advance.
     void applyBaseAdvance(int value);
     void updatePlayPauseIcon();
@@ -92,6 +96,8 @@ private:
     void onQualityChanged(int index);
     void reloadStreamForQuality();
     void onPlayerStatusChanged(PlayerStatus status, const QString &text);
+    // The text shown and remembered for an open (field, last address and folder).
+    void noteOpening(const QString &input);
     void resetProgressDisplay();
     void onUrlEditingFinished();
     void onUrlReturnPressed();

@@ -49,12 +49,7 @@ void MainWindow::openMedia(const QString &input)
         return;
     if (!castOpening)
         forgetCastPlaylist();
-    playback->setTitle(QString());
-    ui.urlEdit->setText(t);
-    PlayerSettings::setLastUrl(t);
-    const QString folder = existingLocalFolderOf(t);
-    if (!folder.isEmpty())
-        PlayerSettings::setLastOpenDir(folder);
+    noteOpening(t);
     QTimer::singleShot(0, this, [this, t] {
         if (!videoWindow || !isLoadableInput(t))
             return;
@@ -65,6 +60,28 @@ void MainWindow::openMedia(const QString &input)
                 playback->loadMedia(t);
         });
     });
+}
+
+void MainWindow::noteOpening(const QString &input)
+{
+    playback->setTitle(QString());
+    ui.urlEdit->setText(input);
+    PlayerSettings::setLastUrl(input);
+    const QString folder = existingLocalFolderOf(input);
+    if (!folder.isEmpty())
+        PlayerSettings::setLastOpenDir(folder);
+}
+
+void MainWindow::followOpening(const QString &file)
+{
+    if (!videoWindow || !playback)
+        return;
+    noteOpening(file);
+    if (fileStereo)
+        fileStereo->opening(file);
+    // The statuses sent before this window existed.
+    if (!playback->statusText().isEmpty())
+        onPlayerStatusChanged(playback->status(), playback->statusText());
 }
 
 QString MainWindow::openOutsideMedia(const QString &address, AddressSource source)

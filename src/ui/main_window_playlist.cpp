@@ -25,21 +25,12 @@
 
 namespace {
 
-const char *const kSubtitleSuffixes[] = {"srt", "ass", "ssa", "vtt", "sub"};
-
 QString localFileOf(const QString &text)
 {
     const QUrl url = QUrl::fromUserInput(text);
     if (url.isLocalFile())
         return url.toLocalFile();
     return QFileInfo(text).isAbsolute() ? text : QString();
-}
-
-bool isSubtitleName(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return std::any_of(std::begin(kSubtitleSuffixes), std::end(kSubtitleSuffixes),
-                       [&](const char *known) { return suffix == QLatin1String(known); });
 }
 
 } // namespace
@@ -107,7 +98,7 @@ void MainWindow::cycleTrack(const QString &type)
 bool MainWindow::openSubtitleFile(const QString &text)
 {
     const QString path = localFileOf(text);
-    if (path.isEmpty() || !isSubtitleName(path) || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !isSubtitleFileName(path) || !QFileInfo(path).isFile())
         return false;
     if (!playback || !playback->mediaLoaded()) {
         showProblem(

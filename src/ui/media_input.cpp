@@ -5,6 +5,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <iterator>
+
 QString cleanInput(const QString &text)
 {
     QString t = text.trimmed();
@@ -21,6 +24,14 @@ bool isLoadableInput(const QString &text)
     if (!url.isValid())
         return false;
     return !url.isLocalFile() || QFileInfo::exists(url.toLocalFile());
+}
+
+bool isSubtitleFileName(const QString &path)
+{
+    static const char *const suffixes[] = {"srt", "ass", "ssa", "vtt", "sub"};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return std::any_of(std::begin(suffixes), std::end(suffixes),
+                       [&](const char *known) { return suffix == QLatin1String(known); });
 }
 
 QString missingLocalFileName(const QString &text)

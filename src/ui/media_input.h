@@ -13,6 +13,10 @@ QString cleanInput(const QString &text);
 // True when the text reads as a valid address and, if it names a local file, that file exists.
 bool isLoadableInput(const QString &text);
 
+// A subtitle file by its name (srt, ass, ssa, vtt, sub in any letter case): it goes to the
+// video that plays rather than replacing it.
+bool isSubtitleFileName(const QString &path);
+
 // The name of the local file the text names when that file does not exist (its last path
 // component, or the whole text when it has none); empty for anything else.
 QString missingLocalFileName(const QString &text);

@@ -84,7 +84,9 @@ std::unique_ptr<MpvEngine> MpvEngine::create()
     mpv_observe_property(handle, 4, "dheight", MPV_FORMAT_INT64);
     mpv_observe_property(handle, 5, "sub-text", MPV_FORMAT_STRING);
     mpv_observe_property(handle, 6, "sub-visibility", MPV_FORMAT_FLAG);
-    // The subtitle track and its clock, for the styled subtitles drawn into each eye.
+    // The subtitle track and its clock, for the styled subtitles drawn into each eye. The path
+    // is observed first, so a file's new track list never arrives before its path.
+    mpv_observe_property(handle, 10, "path", MPV_FORMAT_STRING);
     mpv_observe_property(handle, 7, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(handle, 8, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(handle, 9, "sub-delay", MPV_FORMAT_DOUBLE);
@@ -203,6 +205,12 @@ void MpvEngine::setFlag(const char *name, bool value)
     mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag);
 }
 
+void MpvEngine::setFlagAsync(const char *name, bool value)
+{
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
 std::optional<double> MpvEngine::readDouble(const char *name) const
 {
     double value = 0.0;
@@ -256,9 +264,24 @@ void MpvEngine::setStringMap(const char *name, const QMap<QString, QString> &val
     mpv_node map;
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    const int rc = mpv_set_property(m_handle, name, MPV_FORMAT_NODE, &map);
+    const quint64 reply = ++m_lastSetReply;
+    // The engine copies the value before this returns.
+    const int rc = mpv_set_property_async(m_handle, reply, name, MPV_FORMAT_NODE, &map);
     if (rc < 0)
         qCWarning(lcVideo) << "engine option" << name << "not set:" << mpv_error_string(rc);
+    else
+        m_pendingSets.emplace(reply, QByteArray(name));
+}
+
+void MpvEngine::takeSetReply(const mpv_event &reply)
+{
+    const auto it = m_pendingSets.find(reply.reply_userdata);
+    if (it == m_pendingSets.end())
+        return;
+    if (reply.error < 0)
+        qCWarning(lcVideo) << "engine option" << it->second.constData()
+                           << "not set:" << mpv_error_string(reply.error);
+    m_pendingSets.erase(it);
 }
 
 QVariant MpvEngine::nodeToVariant(const void *mpvNode)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QVariant>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -49,12 +51,18 @@ public:
     int command(std::initializer_list<const char *> words);
     void setDouble(const char *name, double value);
     void setFlag(const char *name, bool value);
+    // Queued for the engine without waiting for it: safe where the engine may be waiting for a
+    // render (the presenting pass). Later calls are handled after it, in order.
+    void setFlagAsync(const char *name, bool value);
     std::optional<double> readDouble(const char *name) const;
     std::optional<bool> readFlag(const char *name) const;
     QString readString(const char *name) const;
-    // Sets a key-value option as a whole map, so no value needs escaping.
+    // Sets a key-value option as a whole map, so no value needs escaping. Queued without
+    // waiting, like setFlagAsync; a refusal is logged when its reply comes back.
     void setStringMap(const char *name, const QMap<QString, QString> &values);
     mpv_event *nextEvent();
+    // The engine's answer to a queued setting (its set-property reply event).
+    void takeSetReply(const mpv_event &reply);
     // An engine node (a property's value) as Qt values: maps, lists, texts, numbers, flags.
     static QVariant nodeToVariant(const void *mpvNode);
     static QString errorText(int code);
@@ -64,4 +72,7 @@ private:
 
     mpv_handle *m_handle = nullptr;
     mpv_render_context *m_render = nullptr;
+    // The names of queued settings whose reply has not come yet, by reply number.
+    std::map<quint64, QByteArray> m_pendingSets;
+    quint64 m_lastSetReply = 0;
 };

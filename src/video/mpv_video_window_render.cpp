@@ -226,7 +226,8 @@ void MpvVideoWindow::paintGL()
         }
         m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, pass);
     }
-    if (!mediaLoaded()) {
+    // Not over the first picture of a file whose loaded event is still on its way.
+    if (!mediaLoaded() && !(m_playback && m_playback->isOpening())) {
         if (!m_idleHint)
             m_idleHint =
                 std::make_unique<IdleHintPicture>(static_cast<QOpenGLFunctions_3_3_Core *>(this));

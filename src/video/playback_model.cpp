@@ -29,6 +29,11 @@ constexpr int kPlaceIntervalMs = 5000;
 PlaybackModel::PlaybackModel(QObject *parent) : QObject(parent), m_engine(MpvEngine::create())
 {
     qRegisterMetaType<PlayerStatus>();
+    connect(this, &PlaybackModel::statusChanged, this,
+            [this](PlayerStatus status, const QString &text) {
+                m_status = status;
+                m_statusText = text;
+            });
     if (m_engine)
         m_engine->setWakeupCallback(&PlaybackModel::onEngineWakeup, this);
     m_placeTimer = new QTimer(this);
@@ -98,6 +103,7 @@ void PlaybackModel::processEngineEvents()
             break;
         }
         case MPV_EVENT_START_FILE:
+            m_opening = true;
             m_seekTarget.reset();
             emit playbackStateChanged(false);
             emit statusChanged(PlayerStatus::Opening, openingText(m_lastInputIsLocal));
@@ -110,6 +116,9 @@ void PlaybackModel::processEngineEvents()
         }
         case MPV_EVENT_FILE_LOADED:
             handleFileLoaded();
+            break;
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+            m_engine->takeSetReply(*event);
             break;
         case MPV_EVENT_SEEK:
             m_seeking = true;
@@ -125,6 +134,13 @@ void PlaybackModel::processEngineEvents()
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *change = static_cast<const mpv_event_property *>(event->data);
             const QByteArray name = change && change->name ? change->name : "";
+            if (change && change->format == MPV_FORMAT_FLAG && change->data) {
+                const bool on = *static_cast<const int *>(change->data) != 0;
+                if (name == "pause")
+                    m_paused = on;
+                else if (name == "idle-active")
+                    m_idle = on;
+            }
             // libmpv asks for no render once it is idle, so a stopped file's last picture
             // would stay up for good; one more render clears the window.
             if (name == "idle-active")
@@ -153,6 +169,7 @@ void PlaybackModel::setMediaLoaded(bool loaded)
 
 void PlaybackModel::handleEndOfFile(int reason, int error)
 {
+    m_opening = false;
     setMediaLoaded(false);
     m_placeTimer->stop();
     emit playbackStateChanged(false);
@@ -193,6 +210,7 @@ void PlaybackModel::onPropertyChange(const QByteArray &name, const void *data, i
 
 void PlaybackModel::handleFileLoaded()
 {
+    m_opening = false;
     m_endReached = false;
     setMediaLoaded(true);
     m_placeTimer->start();
@@ -250,6 +268,7 @@ void PlaybackModel::loadMedia(const QString &text)
     const bool local = url.isLocalFile() || url.scheme().isEmpty() ||
                        url.scheme().toLower() == QLatin1String("file");
     ++m_loadCount;
+    m_opening = true;
     m_lastInput = text;
     m_lastInputIsLocal = local;
     m_lastLogError.clear();
@@ -263,7 +282,8 @@ void PlaybackModel::loadMedia(const QString &text)
     m_engine->command({"set", "ytdl-format", format.constData()});
     const QByteArray target = text.toUtf8();
     m_engine->command({"loadfile", target.constData(), "replace"});
-    m_engine->command({"set", "pause", "no"});
+    if (m_engine->command({"set", "pause", "no"}) >= 0)
+        m_paused = false;
     emit redrawNeeded();
 }
 
@@ -272,22 +292,23 @@ void PlaybackModel::setStreamQuality(const QString &quality)
     m_streamQuality = normalizeStreamQuality(quality);
 }
 
+// The engine has changed its pause when the command returns; its event confirms it later.
 void PlaybackModel::resume()
 {
-    if (m_engine)
-        m_engine->command({"set", "pause", "no"});
+    if (m_engine && m_engine->command({"set", "pause", "no"}) >= 0)
+        m_paused = false;
 }
 
 void PlaybackModel::pause()
 {
-    if (m_engine)
-        m_engine->command({"set", "pause", "yes"});
+    if (m_engine && m_engine->command({"set", "pause", "yes"}) >= 0)
+        m_paused = true;
 }
 
 void PlaybackModel::togglePause()
 {
-    if (m_engine)
-        m_engine->command({"cycle", "pause"});
+    if (m_engine && m_engine->command({"cycle", "pause"}) >= 0)
+        m_paused = !m_paused;
 }
 
 void PlaybackModel::stop()
@@ -295,6 +316,7 @@ void PlaybackModel::stop()
     rememberPlace();
     m_placeTimer->stop();
     ++m_loadCount;
+    m_opening = false;
     setMediaLoaded(false);
     if (m_engine) {
         m_engine->command({"stop"});
@@ -327,24 +349,19 @@ double PlaybackModel::duration() const
 
 bool PlaybackModel::isPaused() const
 {
-    return m_engine ? m_engine->readFlag("pause").value_or(true) : true;
+    return !m_engine || m_paused;
 }
 
 bool PlaybackModel::isPlaying() const
 {
-    if (!m_engine)
-        return false;
-    const auto paused = m_engine->readFlag("pause");
-    const auto idle = m_engine->readFlag("idle-active");
-    return paused && idle && !*paused && !*idle;
+    return m_engine && !m_paused && !m_idle;
 }
 
 bool PlaybackModel::hasVideo() const
 {
-    if (!m_engine)
-        return false;
-    const QString video = m_engine->readString("vid");
-    return !video.isEmpty() && video != QLatin1String("no");
+    return m_engine && std::any_of(m_tracks.cbegin(), m_tracks.cend(), [](const MediaTrack &track) {
+               return track.selected && track.type == QLatin1String("video");
+           });
 }
 
 void PlaybackModel::setVolume(int volume)

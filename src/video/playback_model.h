@@ -55,12 +55,19 @@ public:
     // Seconds; 0 when the engine cannot say.
     double position() const;
     double duration() const;
-    // True when the engine cannot say.
+    // The engine's state as its last events told it, kept here: the GUI thread renders the
+    // picture, and libmpv's core may be waiting for that render (as it does for the first
+    // frame of a file), so a call that waited for the core from here would hold both until the
+    // engine gives up on the frame (0.2 s). True when the engine cannot say.
     bool isPaused() const;
     // Neither paused nor idle.
     bool isPlaying() const;
-    // The loaded file has a video track selected (not sound alone).
+    // The loaded file has a video track selected (not sound alone), from its track list.
     bool hasVideo() const;
+    // The last status sent with statusChanged, for a receiver that came later; empty text when
+    // there was none.
+    PlayerStatus status() const { return m_status; }
+    QString statusText() const { return m_statusText; }
     // The user's level 0..100, sent to the engine on a square-root curve (25 gives 50). The
     // engine keeps its own start volume until the first level is set.
     void setVolume(int volume);
@@ -79,6 +86,8 @@ public:
 
     // From the engine's file-loaded event until its end of file or stop.
     bool mediaLoaded() const { return m_mediaLoaded; }
+    // From a load (or the engine starting the next file) until the file has loaded or failed.
+    bool isOpening() const { return m_opening; }
     // The text last given to loadMedia, and whether it named a local file.
     QString lastInput() const { return m_lastInput; }
     bool lastInputIsLocal() const { return m_lastInputIsLocal; }
@@ -153,6 +162,12 @@ private:
     std::unique_ptr<MpvEngine> m_engine;
     bool m_outputReady = false;
     bool m_mediaLoaded = false;
+    bool m_opening = false;
+    // The engine starts paused and idle (its options say so) until its events say otherwise.
+    bool m_paused = true;
+    bool m_idle = true;
+    PlayerStatus m_status = PlayerStatus::Opening;
+    QString m_statusText;
     int m_volume = 50;
     bool m_muted = false;
     bool m_volumeSent = false;

@@ -16,10 +16,8 @@ bool StereoPicture::follow(int stereoMode, MpvEngine *engine)
     const bool stereo = isStereoMode(stereoMode);
     if (m_applied && stereo == m_stereo && engine == m_engine)
         return false;
-    if (engine && engine != m_engine)
-        m_subtitlesWanted = engine->readFlag("sub-visibility").value_or(true);
-    else if (engine && stereo && !m_stereo)
-        m_subtitlesWanted = engine->readFlag("sub-visibility").value_or(m_subtitlesWanted);
+    // The user's subtitle visibility is the one the engine's events last reported in mode 0:
+    // this runs in the presenting pass, which must never wait for the engine.
     m_stereo = stereo;
     m_engine = engine;
     apply(engine);
@@ -32,8 +30,8 @@ void StereoPicture::apply(MpvEngine *engine)
         m_applied = false;
         return;
     }
-    engine->setFlag("keepaspect", !m_stereo);
-    engine->setFlag("sub-visibility", m_stereo ? false : m_subtitlesWanted);
+    engine->setFlagAsync("keepaspect", !m_stereo);
+    engine->setFlagAsync("sub-visibility", m_stereo ? false : m_subtitlesWanted);
     m_applied = true;
 }
 
@@ -61,10 +59,16 @@ bool StereoPicture::takeProperty(const mpv_event_property &change, MpvEngine *en
         m_subtitleText = next;
         return true;
     }
+    if (name == "path") {
+        const char *text = change.format == MPV_FORMAT_STRING && change.data
+                               ? *static_cast<char **>(change.data)
+                               : nullptr;
+        m_path = text ? QString::fromUtf8(text) : QString();
+        return false;
+    }
     if (name == "track-list" && change.format == MPV_FORMAT_NODE && change.data) {
         const QVariantList list = MpvEngine::nodeToVariant(change.data).toList();
-        const QString path = engine ? engine->readString("path") : QString();
-        const SubtitleTrack track = selectedSubtitleTrack(list, path);
+        const SubtitleTrack track = selectedSubtitleTrack(list, m_path);
         if (track == m_subtitleTrack)
             return false;
         m_subtitleTrack = track;
@@ -86,7 +90,7 @@ bool StereoPicture::takeProperty(const mpv_event_property &change, MpvEngine *en
             // Someone asked for subtitles while ours are drawn: keep the engine's hidden.
             m_subtitlesWanted = true;
             if (engine)
-                engine->setFlag("sub-visibility", false);
+                engine->setFlagAsync("sub-visibility", false);
         }
         return m_stereo;
     }

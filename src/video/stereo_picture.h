@@ -45,6 +45,8 @@ private:
     bool m_subtitlesWanted = true;
     QSize m_frameDisplaySize;
     QString m_subtitleText;
+    // The engine's current file, as its events report it.
+    QString m_path;
     SubtitleTrack m_subtitleTrack;
     double m_position = 0.0;
     double m_subtitleDelay = 0.0;

@@ -1,15 +1,21 @@
 #include "app_setup.h"
+#include "generated_clip.h"
 #include "main_window.h"
 #include "mpv_video_window.h"
+#include "playback_model.h"
+#include "recent_files.h"
+#include "resume_store.h"
 #include "settings_home.h"
 #include "startup_controller.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // The deferred steps of start-up, in process with the real windows.
 class TestStartupController : public QObject {
@@ -59,6 +65,38 @@ private slots:
         // Later hand-offs go straight to the control window.
         startup.handleHandoff("https://example.com/later");
         QTRY_COMPARE(urlOf(startup.controlWindow()), QString("https://example.com/later"));
+    }
+
+    void aLocalStartupFileOpensFirstAndTheControlsFollowIt()
+    {
+        QTemporaryDir dir;
+        const QString clip = dir.filePath("start.mkv");
+        QString error;
+        QVERIFY2(makeClip(clip, "testsrc=s=160x90:r=25:d=20[v]", &error), qPrintable(error));
+        ResumeStore(ResumeStore::defaultPath()).remember(clip, 12.0, 20.0);
+        MpvVideoWindow video;
+        StartupController startup(&video, clip);
+        std::optional<bool> controlsWhenOpening;
+        connect(video.playback(), &PlaybackModel::statusChanged, this, [&](PlayerStatus status) {
+            if (status == PlayerStatus::Opening && !controlsWhenOpening)
+                controlsWhenOpening = startup.controlWindow() != nullptr;
+        });
+        QSignalSpy resumed(video.playback(), &PlaybackModel::resumedAt);
+        startup.start();
+        QTRY_VERIFY_WITH_TIMEOUT(video.playback()->mediaLoaded(), 15000);
+        // The file began to open as soon as the engine could render, before the controls.
+        QCOMPARE(controlsWhenOpening, std::optional<bool>(false));
+        MainWindow *control = startup.controlWindow();
+        QVERIFY(control);
+        QCOMPARE(urlOf(control), clip);
+        // The controls heard all of it: the file's status, its place in the recent files and
+        // the place it was left.
+        auto *status = control->findChild<QLabel *>("statusLabel");
+        QVERIFY(status);
+        QTRY_VERIFY(status->text() == "File opened" || status->text() == "start.mkv");
+        QTRY_VERIFY(RecentFiles(RecentFiles::defaultPath()).entries().contains(clip));
+        QTRY_COMPARE(resumed.count(), 1);
+        QTRY_VERIFY(qAbs(video.playback()->position() - 12.0) < 1.0);
     }
 
     void aHandoffBringsBothWindowsBack()

@@ -38,6 +38,7 @@ void TestPresentVblank::blanksAtTheScreenRate()
     QVERIFY(source.open());
     const std::int64_t start = source.clockNow();
     std::int64_t blanks = 0;
+    std::int64_t previous = 0;
     for (int i = 0; i < 30; ++i) {
         const VblankSource::Wait wait = source.waitForBlank();
         if (wait.status == VblankSource::WaitStatus::Interrupted)
@@ -45,6 +46,12 @@ void TestPresentVblank::blanksAtTheScreenRate()
         QCOMPARE(int(wait.status), int(VblankSource::WaitStatus::Blank));
         QVERIFY(wait.blanks >= 1);
         blanks += wait.blanks;
+        // The server's stamp of each blank is on this machine's steady clock, a little before
+        // the wait returned.
+        const std::int64_t now = source.clockNow();
+        QVERIFY2(wait.time > previous && wait.time <= now && now - wait.time < 100000000,
+                 qPrintable(QStringLiteral("%1 ns before now").arg(now - wait.time)));
+        previous = wait.time;
     }
     const double seconds = double(source.clockNow() - start) / 1e9;
     const double hertz = double(blanks) / seconds;

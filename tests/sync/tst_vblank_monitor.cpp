@@ -55,6 +55,8 @@ private slots:
     void init();
     void packetsOnlyWhileSyncOnAndLinkReady();
     void missedBlanksAreCounted();
+    void blankTimesFromTheSource_data();
+    void blankTimesFromTheSource();
     void rateOnFakeClock_data();
     void rateOnFakeClock();
     void stalledLinkDropsPacketsAndKeepsGoing();
@@ -116,6 +118,38 @@ void TestVblankMonitor::packetsOnlyWhileSyncOnAndLinkReady()
     QCOMPARE(m_link->packetCount(), 8);
     QCOMPARE(monitor.blankCounter(), 14u);
     QVERIFY(monitor.isRunning());
+}
+
+void TestVblankMonitor::blankTimesFromTheSource_data()
+{
+    QTest::addColumn<qint64>("agoNs");
+    QTest::addColumn<bool>("believed");
+    // One refresh is 16.7 ms; the blank before was stamped at its wake-up.
+    QTest::newRow("3 ms before the wake-up") << qint64(3000000) << true;
+    QTest::newRow("at the wake-up") << qint64(0) << true;
+    QTest::newRow("ahead of the clock") << qint64(-1000000) << false;
+    QTest::newRow("older than a tenth of a second") << qint64(150000000) << false;
+    QTest::newRow("before the previous blank") << qint64(20000000) << false;
+}
+
+void TestVblankMonitor::blankTimesFromTheSource()
+{
+    QFETCH(qint64, agoNs);
+    QFETCH(bool, believed);
+    auto script = steppedScript();
+    VblankMonitor monitor(m_link.get());
+    QVERIFY(monitor.start(sourceFor(script)));
+    QVERIFY(script->waitUntilWaiting(2s));
+    step(*script);
+    const BlankStamp first = monitor.latestBlank();
+    QCOMPARE(first.timeNs, script->fakeNow());
+    script->reportBlankTimes(agoNs);
+    step(*script);
+    const BlankStamp second = monitor.latestBlank();
+    const std::int64_t woke = script->fakeNow();
+    QCOMPARE(second.timeNs, believed ? woke - agoNs : woke);
+    QCOMPARE(second.periodNs, second.timeNs - first.timeNs);
+    QCOMPARE(second.counter, 2u);
 }
 
 void TestVblankMonitor::missedBlanksAreCounted()

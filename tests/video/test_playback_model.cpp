@@ -4,17 +4,19 @@
 #include "resume_store.h"
 #include "shown_video_window.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
 
 // The playback model against real libmpv: the tracks of a clip with two audio and two subtitle
 // tracks, subtitle files (loaded, unreadable, beside the video), the notice without an audio
-// output, and resuming across a restart of the model.
+// output, resuming across a restart of the model, and never holding up a file's first frame.
 class TestPlaybackModel : public QObject {
     Q_OBJECT
 
@@ -54,6 +56,8 @@ private slots:
     void subtitleFiles();
     void noAudioOutputIsSaidOnce();
     void resumeAcrossARestart();
+    void stateReadsNeverHoldUpTheFirstFrame();
+    void theFirstPassNeverWaitsForTheEngine();
 };
 
 void TestPlaybackModel::initTestCase()
@@ -238,6 +242,46 @@ void TestPlaybackModel::resumeAcrossARestart()
     QVERIFY(!ResumeStore(store).placeOf(m_long).has_value());
     second.playback()->stop();
     QVERIFY(!ResumeStore(store).placeOf(m_long).has_value());
+}
+
+// The GUI thread renders, and the engine waits for that render before it plays a file's first
+// frame: a state read that waited for the engine meanwhile held both until the engine gave the
+// frame up (and counted it dropped). The control window reads the state on every engine event.
+void TestPlaybackModel::stateReadsNeverHoldUpTheFirstFrame()
+{
+    MpvVideoWindow window;
+    QVERIFY(showAndWaitForGl(window, QSize(160, 90)));
+    PlaybackModel &model = *window.playback();
+    const qint64 rendersBefore = window.engineRenders();
+    model.loadMedia(m_long);
+    QElapsedTimer clock;
+    clock.start();
+    while (!(model.mediaLoaded() && window.engineRenders() > rendersBefore + 2) &&
+           clock.elapsed() < 15000) {
+        (void)model.isPlaying();
+        (void)model.isPaused();
+        (void)model.hasVideo();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(model.mediaLoaded());
+    QVERIFY(model.hasVideo());
+    QVERIFY(model.isPlaying());
+    QCOMPARE(model.engineProperty("frame-drop-count"), QString("0"));
+}
+
+// As the start-up does: the file is opened the moment the window can render, and the GUI thread
+// is busy for a while (building the control window) before the window's first pass, which then
+// meets an engine already waiting for it.
+void TestPlaybackModel::theFirstPassNeverWaitsForTheEngine()
+{
+    MpvVideoWindow window;
+    connect(&window, &MpvVideoWindow::glReady, &window, [&] {
+        window.playback()->loadMedia(m_long);
+        QThread::msleep(100);
+    });
+    QVERIFY(showAndWaitForGl(window, QSize(160, 90)));
+    QTRY_VERIFY_WITH_TIMEOUT(window.playback()->mediaLoaded() && window.engineRenders() > 2, 15000);
+    QCOMPARE(window.playback()->engineProperty("frame-drop-count"), QString("0"));
 }
 
 int main(int argc, char **argv)
