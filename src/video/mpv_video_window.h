@@ -171,6 +171,8 @@ private:
     QPointer<PlaybackModel> m_playback;
     bool m_renderAttached = false;
     std::unique_ptr<StereoRenderer> m_renderer;
+    // Its programs are compiled (on the first pass through the frame buffer).
+    bool m_rendererReady = false;
     std::unique_ptr<OverlayMessage> m_overlay;
     std::unique_ptr<PresentScheduler> m_presents;
     std::unique_ptr<PresentTracker> m_tracker;
@@ -198,6 +200,8 @@ private:
     int m_presentedEye = 0;
     std::optional<quint32> m_presentedRefresh;
     std::atomic<bool> m_renderPending{true};
+    // A decoded picture of the current file has been asked to go up (since the last file left).
+    bool m_pictureShown = false;
     // The engine drew into the window itself, so the frame buffer holds an older picture.
     bool m_frameBufferStale = false;
     QTimer *m_titleTimer = nullptr;

@@ -110,8 +110,10 @@ void MpvVideoWindow::initializeGL()
     if (QOpenGLContext::currentContext()) {
         initializeOpenGLFunctions();
         QOpenGLFunctions_3_3_Core *gl = this;
+        // Its programs are compiled at the first pass through the frame buffer: a plain picture
+        // the engine draws straight into the window never needs them, and a start-up file
+        // opens sooner without the wait.
         m_renderer = std::make_unique<StereoRenderer>(gl);
-        m_renderer->initialize();
         // From a subtitle reader's thread; the window outlives its readers (they are joined
         // when the renderer goes).
         m_renderer->subtitles().setNewsCallback([this] {
@@ -215,6 +217,10 @@ void MpvVideoWindow::paintGL()
         engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
         noteEngineRender();
     } else {
+        if (!m_rendererReady) {
+            m_renderer->initialize();
+            m_rendererReady = true;
+        }
         if (m_renderPending.exchange(false)) {
             m_renderer->beginEngineFrame();
             engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
