@@ -24,10 +24,8 @@ void main()
 
 void EyeSubtitles::initialize()
 {
-    m_program.removeAllShaders();
-    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, kQuadVertexShader);
-    m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
-    m_program.link();
+    // Linked when subtitles are first drawn into an eye (the 3D modes).
+    m_program.setSources(kQuadVertexShader, kFragmentShader);
 }
 
 void EyeSubtitles::release()
@@ -37,7 +35,7 @@ void EyeSubtitles::release()
     m_texture = 0;
     m_madeFor = QSize();
     m_imageSize = QSize();
-    m_program.removeAllShaders();
+    m_program.release();
 }
 
 void EyeSubtitles::update(QSize eye)
@@ -87,6 +85,9 @@ void EyeSubtitles::draw(QRect eye, unsigned vertexArray, double offset)
     update(eye.size());
     if (m_imageSize.isEmpty() || !m_texture)
         return;
+    QOpenGLShaderProgram *program = m_program.program();
+    if (!program)
+        return;
     // libass places from the eye's top-left corner; OpenGL counts rows from the bottom.
     const int x = eye.x() + m_imageAt.x() + int(std::lround(offset));
     const int y = eye.y() + eye.height() - m_imageAt.y() - m_imageSize.height();
@@ -96,15 +97,15 @@ void EyeSubtitles::draw(QRect eye, unsigned vertexArray, double offset)
     m_gl->glScissor(eye.x(), eye.y(), eye.width(), eye.height());
     m_gl->glEnable(GL_BLEND);
     m_gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m_program.bind();
-    m_program.setUniformValue("tex", 0);
+    program->bind();
+    program->setUniformValue("tex", 0);
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_texture);
     m_gl->glBindVertexArray(vertexArray);
     m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
-    m_program.release();
+    program->release();
     m_gl->glDisable(GL_BLEND);
     m_gl->glDisable(GL_SCISSOR_TEST);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ass_subtitles.h"
+#include "lazy_shader_program.h"
 
-#include <QOpenGLShaderProgram>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -46,7 +46,7 @@ private:
     void update(QSize eye);
 
     QOpenGLFunctions_3_3_Core *m_gl;
-    QOpenGLShaderProgram m_program;
+    LazyShaderProgram m_program;
     AssSubtitles m_ass;
     unsigned m_texture = 0;
     qint64 m_timeMs = 0;

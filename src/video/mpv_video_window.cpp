@@ -2,6 +2,7 @@
 
 #include "caption_color.h"
 #include "display_check.h"
+#include "idle_hint_picture.h"
 #include "mpv_engine.h"
 #include "overlay_message.h"
 #include "playback_model.h"
@@ -118,6 +119,9 @@ MpvVideoWindow::~MpvVideoWindow()
         if (m_renderer)
             m_renderer->release();
         m_renderer.reset();
+        if (m_idleHint)
+            m_idleHint->release();
+        m_idleHint.reset();
         doneCurrent();
     }
     // An owned model goes after the render context, as the engine must.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class IdleHintPicture;
 class MpvEngine;
 class OverlayMessage;
 class PresentScheduler;
@@ -98,6 +99,8 @@ public:
     // refresh it was meant for when the vertical-blank monitor gave one.
     int presentedEye() const { return m_presentedEye; }
     std::optional<quint32> presentedRefresh() const { return m_presentedRefresh; }
+    // The size the engine draws the picture at: the frame buffer's, or the window's where the
+    // engine draws straight into it (mode 0).
     QSize frameSize() const;
     PresentScheduler *presentScheduler() const { return m_presents.get(); }
     PresentTracker *presentTracker() const { return m_tracker.get(); }
@@ -171,8 +174,8 @@ private:
     QPointer<PlaybackModel> m_playback;
     bool m_renderAttached = false;
     std::unique_ptr<StereoRenderer> m_renderer;
-    // Its programs are compiled (on the first pass through the frame buffer).
-    bool m_rendererReady = false;
+    // Made the first time the hint shows.
+    std::unique_ptr<IdleHintPicture> m_idleHint;
     std::unique_ptr<OverlayMessage> m_overlay;
     std::unique_ptr<PresentScheduler> m_presents;
     std::unique_ptr<PresentTracker> m_tracker;
@@ -199,6 +202,8 @@ private:
     RefreshEyeSequencer m_eyes;
     int m_presentedEye = 0;
     std::optional<quint32> m_presentedRefresh;
+    // The size the engine last drew the picture at (the frame buffer's, or the window's).
+    QSize m_engineFrameSize{0, 0};
     std::atomic<bool> m_renderPending{true};
     // A decoded picture of the current file has been asked to go up (since the last file left).
     bool m_pictureShown = false;

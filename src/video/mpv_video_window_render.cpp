@@ -7,7 +7,7 @@
 #include "display_check.h"
 #include "eye_layout.h"
 #include "frame_size.h"
-#include "idle_hint.h"
+#include "idle_hint_picture.h"
 #include "mpv_engine.h"
 #include "present_scheduler.h"
 #include "present_tracker.h"
@@ -101,7 +101,7 @@ bool MpvVideoWindow::toggleSwapEyes()
 
 QSize MpvVideoWindow::frameSize() const
 {
-    return m_renderer ? m_renderer->frameSize() : QSize(0, 0);
+    return m_engineFrameSize;
 }
 
 void MpvVideoWindow::initializeGL()
@@ -110,10 +110,8 @@ void MpvVideoWindow::initializeGL()
     if (QOpenGLContext::currentContext()) {
         initializeOpenGLFunctions();
         QOpenGLFunctions_3_3_Core *gl = this;
-        // Its programs are compiled at the first pass through the frame buffer: a plain picture
-        // the engine draws straight into the window never needs them, and a start-up file
-        // opens sooner without the wait.
         m_renderer = std::make_unique<StereoRenderer>(gl);
+        m_renderer->initialize();
         // From a subtitle reader's thread; the window outlives its readers (they are joined
         // when the renderer goes).
         m_renderer->subtitles().setNewsCallback([this] {
@@ -151,7 +149,15 @@ void MpvVideoWindow::paintGL()
     const QSize pixels(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
     const bool fullScreen = windowStates().testFlag(Qt::WindowFullScreen);
     const QSize frame = frameSizeFor(pixels.width(), pixels.height(), fullScreen);
-    if (m_renderer->ensureFrame(frame))
+    // Where the picture goes to the screen as it is, the engine draws straight into the window:
+    // a full-window pass through the frame buffer would cost about half again the engine's own
+    // render on every frame. The frame buffer is made again once it is needed; until then it
+    // would only hold memory (a window's worth of pixels).
+    const bool direct = !isStereoMode(m_stereoMode) && frame == pixels;
+    m_engineFrameSize = direct ? pixels : frame;
+    if (direct)
+        m_renderer->deleteFrame();
+    else if (m_renderer->ensureFrame(frame))
         m_renderPending.store(true);
     // Entering or leaving 3D changes how the engine fills the frame buffer.
     if (m_picture.follow(m_stereoMode, engine))
@@ -170,10 +176,6 @@ void MpvVideoWindow::paintGL()
     }
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
 
-    // Where the picture goes to the screen as it is, the engine draws straight into the window:
-    // a full-window pass through the frame buffer would cost about half again the engine's own
-    // render on every frame. The frame buffer is drawn again once it is needed.
-    const bool direct = !isStereoMode(m_stereoMode) && frame == pixels;
     if (!direct && m_frameBufferStale) {
         m_frameBufferStale = false;
         m_renderPending.store(true);
@@ -217,10 +219,6 @@ void MpvVideoWindow::paintGL()
         engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
         noteEngineRender();
     } else {
-        if (!m_rendererReady) {
-            m_renderer->initialize();
-            m_rendererReady = true;
-        }
         if (m_renderPending.exchange(false)) {
             m_renderer->beginEngineFrame();
             engine->renderInto(m_renderer->frameBuffer(), frame.width(), frame.height());
@@ -229,8 +227,12 @@ void MpvVideoWindow::paintGL()
         m_renderer->present(defaultFramebufferObject(), pixels, eyeRect, pass);
     }
     // Not over the first picture of a file whose loaded event is still on its way.
-    if (!mediaLoaded() && !(m_playback && m_playback->isOpening()))
-        paintIdleHint(this);
+    if (!mediaLoaded() && !(m_playback && m_playback->isOpening())) {
+        if (!m_idleHint)
+            m_idleHint =
+                std::make_unique<IdleHintPicture>(static_cast<QOpenGLFunctions_3_3_Core *>(this));
+        m_idleHint->draw(defaultFramebufferObject(), pixels, ratio);
+    }
     if (m_statisticsVisible)
         paintStatistics();
     ++m_presentedFrames;

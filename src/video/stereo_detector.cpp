@@ -1,5 +1,6 @@
 #include "stereo_detector.h"
 
+#include "freed_memory.h"
 #include "media_identity.h"
 #include "stereo_decision.h"
 #include "stereo_name_hint.h"
@@ -48,6 +49,9 @@ quint64 StereoDetector::start(const QString &input)
     QPointer<StereoDetector> self(this);
     QThreadPool::globalInstance()->start([self, ticket, input] {
         Result result = detect(input, kTimeBoundMs);
+        // The probe's decoder and pictures are freed by now; without this the pool thread's
+        // heap keeps their pages (a few megabytes) while the file plays.
+        returnFreedMemory();
         result.ticket = ticket;
         // The application object outlives every detector; the pointer is only looked at on
         // the GUI thread.

@@ -142,16 +142,11 @@ QByteArray anaglyphSource(bool dubois)
 
 void StereoRenderer::initialize()
 {
-    for (const auto &[program, fragment] :
-         {std::pair{&m_plainProgram, QByteArray(kPlainFragmentShader)},
-          std::pair{&m_anaglyphProgram, anaglyphSource(false)},
-          std::pair{&m_duboisProgram, anaglyphSource(true)},
-          std::pair{&m_simpleAnaglyphProgram, QByteArray(kSimpleAnaglyphFragmentShader)}}) {
-        program->removeAllShaders();
-        program->addShaderFromSourceCode(QOpenGLShader::Vertex, kEyeVertexShader);
-        program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
-        program->link();
-    }
+    // Linked when a pass first needs one: mode 0 at the window's size needs none.
+    m_plainProgram.setSources(kEyeVertexShader, kPlainFragmentShader);
+    m_anaglyphProgram.setSources(kEyeVertexShader, anaglyphSource(false));
+    m_duboisProgram.setSources(kEyeVertexShader, anaglyphSource(true));
+    m_simpleAnaglyphProgram.setSources(kEyeVertexShader, kSimpleAnaglyphFragmentShader);
 
     m_gl->glGenVertexArrays(1, &m_vertexArray);
     m_gl->glGenBuffers(1, &m_vertexBuffer);
@@ -176,10 +171,10 @@ void StereoRenderer::release()
     if (m_vertexArray)
         m_gl->glDeleteVertexArrays(1, &m_vertexArray);
     m_vertexBuffer = m_vertexArray = 0;
-    m_plainProgram.removeAllShaders();
-    m_anaglyphProgram.removeAllShaders();
-    m_duboisProgram.removeAllShaders();
-    m_simpleAnaglyphProgram.removeAllShaders();
+    m_plainProgram.release();
+    m_anaglyphProgram.release();
+    m_duboisProgram.release();
+    m_simpleAnaglyphProgram.release();
 }
 
 void StereoRenderer::deleteFrame()
@@ -259,10 +254,16 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     const bool simpleAnaglyph =
         anaglyph && pass.anaglyph == AnaglyphStyle::Simple && pass.convergence == 0;
     const bool dubois = anaglyph && pass.anaglyph == AnaglyphStyle::Dubois;
-    QOpenGLShaderProgram &program = simpleAnaglyph ? m_simpleAnaglyphProgram
+    QOpenGLShaderProgram *linked = (simpleAnaglyph ? m_simpleAnaglyphProgram
                                     : dubois       ? m_duboisProgram
                                     : anaglyph     ? m_anaglyphProgram
-                                                   : m_plainProgram;
+                                                   : m_plainProgram)
+                                       .program();
+    if (!linked) {
+        m_gl->glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    QOpenGLShaderProgram &program = *linked;
     program.bind();
     program.setUniformValue("tex", 0);
     if (!anaglyph) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "eye_subtitles.h"
+#include "lazy_shader_program.h"
 #include "stereo_view.h"
 
-#include <QOpenGLShaderProgram>
 #include <QRect>
 #include <QSize>
 
@@ -21,6 +21,8 @@ public:
 
     // Makes sure the frame buffer has this size; true when it was (re)made.
     bool ensureFrame(QSize size);
+    // Frees the frame buffer while no pass reads it (the engine draws into the window).
+    void deleteFrame();
     QSize frameSize() const { return m_frameSize; }
     unsigned frameBuffer() const { return m_frameBuffer; }
 
@@ -52,13 +54,11 @@ public:
     void beginEngineFrame();
 
 private:
-    void deleteFrame();
-
     QOpenGLFunctions_3_3_Core *m_gl;
-    QOpenGLShaderProgram m_plainProgram;
-    QOpenGLShaderProgram m_anaglyphProgram;
-    QOpenGLShaderProgram m_duboisProgram;
-    QOpenGLShaderProgram m_simpleAnaglyphProgram;
+    LazyShaderProgram m_plainProgram;
+    LazyShaderProgram m_anaglyphProgram;
+    LazyShaderProgram m_duboisProgram;
+    LazyShaderProgram m_simpleAnaglyphProgram;
     EyeSubtitles m_subtitles;
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;

@@ -1,0 +1,130 @@
+#include "idle_hint_picture.h"
+
+#include "idle_hint.h"
+#include "quad_vertex_shader.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// The image's first row is its top; the quad's v = 0 is its bottom edge.
+const char *const kFragmentShader = R"(#version 330 core
+uniform sampler2D tex;
+in vec2 vUv;
+out vec4 frag;
+void main()
+{
+    frag = texture(tex, vec2(vUv.x, 1.0 - vUv.y));
+}
+)";
+
+// x, y, u, v; a triangle strip over the whole viewport.
+const float kQuad[] = {
+    -1.f, -1.f, 0.f, 0.f, //
+    1.f,  -1.f, 1.f, 0.f, //
+    -1.f, 1.f,  0.f, 1.f, //
+    1.f,  1.f,  1.f, 1.f,
+};
+
+} // namespace
+
+void IdleHintPicture::make(QSize pixels, qreal ratio)
+{
+    if (m_texture)
+        m_gl->glDeleteTextures(1, &m_texture);
+    m_texture = 0;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(18);
+    // A few pixels round the text, so that antialiased edges are not cut; as many pixels left
+    // over on either side as the window has, so that the text sits exactly where painting it
+    // centred over the whole window would put it.
+    const QSize logical = QFontMetrics(font).boundingRect(idleHintText()).size() + QSize(8, 8);
+    QSize size(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
+    size += QSize((pixels.width() - size.width()) & 1, (pixels.height() - size.height()) & 1);
+    QImage image(size, QImage::Format_RGBA8888);
+    image.setDevicePixelRatio(ratio);
+    // Black, as the idle picture around it.
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        paintIdleHint(painter, QRectF(QPointF(0, 0), QSizeF(size) / ratio));
+    }
+    m_gl->glGenTextures(1, &m_texture);
+    m_gl->glBindTexture(GL_TEXTURE_2D, m_texture);
+    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, image.bytesPerLine() / 4);
+    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, image.constBits());
+    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // One texel to one pixel.
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+
+    m_size = image.size();
+    m_ratio = ratio;
+    if (m_vertexArray)
+        return;
+    m_gl->glGenVertexArrays(1, &m_vertexArray);
+    m_gl->glGenBuffers(1, &m_vertexBuffer);
+    m_gl->glBindVertexArray(m_vertexArray);
+    m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    m_gl->glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+    m_gl->glEnableVertexAttribArray(0);
+    m_gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+    m_gl->glEnableVertexAttribArray(1);
+    m_gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(8));
+    m_gl->glBindVertexArray(0);
+    m_gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_program.setSources(kQuadVertexShader, kFragmentShader);
+}
+
+void IdleHintPicture::draw(unsigned frameBuffer, QSize pixels, qreal ratio)
+{
+    if (!m_texture || ratio != m_ratio || ((pixels.width() - m_size.width()) & 1) ||
+        ((pixels.height() - m_size.height()) & 1))
+        make(pixels, ratio);
+    QOpenGLShaderProgram *program = m_program.program();
+    if (!program)
+        return;
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    // libmpv and the stereo pass leave their own state behind.
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    m_gl->glDisable(GL_BLEND);
+    m_gl->glViewport((pixels.width() - m_size.width()) / 2, (pixels.height() - m_size.height()) / 2,
+                     m_size.width(), m_size.height());
+    program->bind();
+    program->setUniformValue("tex", 0);
+    m_gl->glActiveTexture(GL_TEXTURE0);
+    m_gl->glBindTexture(GL_TEXTURE_2D, m_texture);
+    m_gl->glBindVertexArray(m_vertexArray);
+    m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    m_gl->glBindVertexArray(0);
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    program->release();
+}
+
+void IdleHintPicture::release()
+{
+    if (m_vertexBuffer)
+        m_gl->glDeleteBuffers(1, &m_vertexBuffer);
+    if (m_vertexArray)
+        m_gl->glDeleteVertexArrays(1, &m_vertexArray);
+    if (m_texture)
+        m_gl->glDeleteTextures(1, &m_texture);
+    m_vertexBuffer = m_vertexArray = m_texture = 0;
+    m_program.release();
+    m_size = QSize();
+    m_ratio = 0;
+}
