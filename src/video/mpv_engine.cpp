@@ -50,6 +50,10 @@ const Option kOptions[] = {
     // The default, said out loud: a playlist that came over the network may name only other
     // network addresses, never a local file or one of the engine's own protocols.
     {"load-unsafe-playlists", "no"},
+    // The engine's statistics page and console are scripts bound to keys it never gets here
+    // (no default bindings, no keyboard): each would only keep a Lua thread and its heap.
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <mpv/client.h>
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QTimer>
@@ -81,6 +82,15 @@ MpvVideoWindow::MpvVideoWindow(PlaybackModel *playback)
         if (m_firstFrameTrace == FirstFrameTrace::Idle && mediaLoaded() &&
             engine->nextFrameIsVideo())
             m_firstFrameTrace = FirstFrameTrace::AwaitingRender;
+        // A file's first picture replaces the idle one as soon as it is decoded: neither the
+        // refresh interval since that idle present nor Qt's update timer holds it back.
+        if (!m_pictureShown && engine->nextFrameIsVideo()) {
+            m_pictureShown = true;
+            m_presents->requestPresentAtOnce();
+            QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest),
+                                        Qt::HighEventPriority);
+            return;
+        }
         m_presents->requestPresent();
     });
     m_sync->monitor()->setBlankListener(
@@ -191,6 +201,7 @@ void MpvVideoWindow::onMediaLoadedChanged(bool loaded)
         QMetaObject::invokeMethod(
             this, [this] { redraw(); }, Qt::QueuedConnection);
     } else {
+        m_pictureShown = false;
         logPresentFigures();
         stopRateTitle();
         if (!m_checkRecorder)

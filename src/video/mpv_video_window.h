@@ -205,6 +205,8 @@ private:
     // The size the engine last drew the picture at (the frame buffer's, or the window's).
     QSize m_engineFrameSize{0, 0};
     std::atomic<bool> m_renderPending{true};
+    // A decoded picture of the current file has been asked to go up (since the last file left).
+    bool m_pictureShown = false;
     // The engine drew into the window itself, so the frame buffer holds an older picture.
     bool m_frameBufferStale = false;
     QTimer *m_titleTimer = nullptr;

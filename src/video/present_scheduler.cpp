@@ -56,6 +56,18 @@ void PresentScheduler::requestPresent()
         presentPaced();
 }
 
+void PresentScheduler::requestPresentAtOnce()
+{
+    m_pending = true;
+    if (m_continuous)
+        return;
+    // The paint already asked for draws whatever is newest when it runs.
+    if (m_awaitingPaint && m_sinceRequest.nsecsElapsed() < kUnansweredRequestNs)
+        return;
+    m_paceTimer->stop();
+    fire();
+}
+
 void PresentScheduler::setContinuous(bool continuous)
 {
     if (continuous == m_continuous)

@@ -32,6 +32,9 @@ public:
 
     // Something on the picture changed: present it once, soon.
     void requestPresent();
+    // The same without waiting for the refresh interval since the last present: for a file's
+    // first picture, which should replace the idle one the moment it exists.
+    void requestPresentAtOnce();
     void setContinuous(bool continuous);
     bool continuous() const { return m_continuous; }
     // Presents asked of the window so far, for diagnostics and tests.

@@ -68,6 +68,28 @@ private slots:
         QCOMPARE(m_scheduler->requests(), settled);
     }
 
+    void aFilesFirstPictureGoesUpAtOnce()
+    {
+        m_refreshHz = 1.0;
+        m_scheduler->requestPresent();
+        QTRY_COMPARE(m_scheduler->requests(), 1);
+        QTest::qWait(10);
+        // Right after a present a change waits a refresh (a second here)...
+        m_scheduler->requestPresent();
+        QTest::qWait(50);
+        QCOMPARE(m_scheduler->requests(), 1);
+        // ...the first picture does not, and what waited goes with it.
+        m_scheduler->requestPresentAtOnce();
+        QCOMPARE(m_scheduler->requests(), 2);
+        QTest::qWait(1200);
+        QCOMPARE(m_scheduler->requests(), 2);
+        // While a paint is on its way it takes the picture along: no second request.
+        m_paints = false;
+        m_scheduler->requestPresentAtOnce();
+        m_scheduler->requestPresentAtOnce();
+        QCOMPARE(m_scheduler->requests(), 3);
+    }
+
     void continuousFollowsTheBlanks()
     {
         m_refreshHz = 60.0;
