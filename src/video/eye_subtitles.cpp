@@ -1,6 +1,7 @@
 #include "eye_subtitles.h"
 
-#include "quad_vertex_shader.h"
+#include "image_texture.h"
+#include "quad_shaders.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -8,24 +9,10 @@
 
 #include <cmath>
 
-namespace {
-
-const char *const kFragmentShader = R"(#version 330 core
-uniform sampler2D tex;
-in vec2 vUv;
-out vec4 frag;
-void main()
-{
-    frag = texture(tex, vUv);
-}
-)";
-
-} // namespace
-
 void EyeSubtitles::initialize()
 {
     // Linked when subtitles are first drawn into an eye (the 3D modes).
-    m_program.setSources(kQuadVertexShader, kFragmentShader);
+    m_program.setSources(kQuadVertexShader, kTextureFragmentShader);
 }
 
 void EyeSubtitles::release()
@@ -61,18 +48,8 @@ void EyeSubtitles::update(QSize eye)
     const QImage rows = picture.image.mirrored();
     if (!m_texture)
         m_gl->glGenTextures(1, &m_texture);
-    m_gl->glBindTexture(GL_TEXTURE_2D, m_texture);
-    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rows.bytesPerLine() / 4);
-    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rows.width(), rows.height(), 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, rows.constBits());
-    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // One texel to one pixel: nearest keeps the glyphs as sharp as libass drew them.
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    uploadImageTexture(m_gl, m_texture, rows);
     m_lastRenderNs = timer.nsecsElapsed();
 }
 

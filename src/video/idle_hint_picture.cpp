@@ -1,7 +1,8 @@
 #include "idle_hint_picture.h"
 
 #include "idle_hint.h"
-#include "quad_vertex_shader.h"
+#include "image_texture.h"
+#include "quad_shaders.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -24,14 +25,6 @@ void main()
     frag = texture(tex, vec2(vUv.x, 1.0 - vUv.y));
 }
 )";
-
-// x, y, u, v; a triangle strip over the whole viewport.
-const float kQuad[] = {
-    -1.f, -1.f, 0.f, 0.f, //
-    1.f,  -1.f, 1.f, 0.f, //
-    -1.f, 1.f,  0.f, 1.f, //
-    1.f,  1.f,  1.f, 1.f,
-};
 
 } // namespace
 
@@ -58,34 +51,11 @@ void IdleHintPicture::make(QSize pixels, qreal ratio)
         paintIdleHint(painter, QRectF(QPointF(0, 0), QSizeF(size) / ratio));
     }
     m_gl->glGenTextures(1, &m_texture);
-    m_gl->glBindTexture(GL_TEXTURE_2D, m_texture);
-    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, image.bytesPerLine() / 4);
-    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, image.constBits());
-    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // One texel to one pixel.
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    uploadImageTexture(m_gl, m_texture, image);
 
     m_size = image.size();
     m_ratio = ratio;
-    if (m_vertexArray)
-        return;
-    m_gl->glGenVertexArrays(1, &m_vertexArray);
-    m_gl->glGenBuffers(1, &m_vertexBuffer);
-    m_gl->glBindVertexArray(m_vertexArray);
-    m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    m_gl->glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    m_gl->glEnableVertexAttribArray(0);
-    m_gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-    m_gl->glEnableVertexAttribArray(1);
-    m_gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(8));
-    m_gl->glBindVertexArray(0);
-    m_gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_quad.create();
     m_program.setSources(kQuadVertexShader, kFragmentShader);
 }
 
@@ -108,7 +78,7 @@ void IdleHintPicture::draw(unsigned frameBuffer, QSize pixels, qreal ratio)
     program->setUniformValue("tex", 0);
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_texture);
-    m_gl->glBindVertexArray(m_vertexArray);
+    m_gl->glBindVertexArray(m_quad.vertexArray());
     m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -117,13 +87,10 @@ void IdleHintPicture::draw(unsigned frameBuffer, QSize pixels, qreal ratio)
 
 void IdleHintPicture::release()
 {
-    if (m_vertexBuffer)
-        m_gl->glDeleteBuffers(1, &m_vertexBuffer);
-    if (m_vertexArray)
-        m_gl->glDeleteVertexArrays(1, &m_vertexArray);
+    m_quad.release();
     if (m_texture)
         m_gl->glDeleteTextures(1, &m_texture);
-    m_vertexBuffer = m_vertexArray = m_texture = 0;
+    m_texture = 0;
     m_program.release();
     m_size = QSize();
     m_ratio = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "full_quad.h"
 #include "lazy_shader_program.h"
 
 #include <QSize>
@@ -13,7 +14,7 @@ class QOpenGLFunctions_3_3_Core;
 // make the driver's 1 MB upload buffer. Needs the window's context current.
 class IdleHintPicture {
 public:
-    explicit IdleHintPicture(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl) {}
+    explicit IdleHintPicture(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl), m_quad(gl) {}
 
     // Draws the hint over the middle of the frame buffer (pixels: its size) and leaves it
     // bound. ratio: device pixels per logical pixel, which sets the text's size.
@@ -26,8 +27,7 @@ private:
     QOpenGLFunctions_3_3_Core *m_gl;
     LazyShaderProgram m_program;
     unsigned m_texture = 0;
-    unsigned m_vertexArray = 0;
-    unsigned m_vertexBuffer = 0;
+    FullQuad m_quad;
     QSize m_size;
     qreal m_ratio = 0;
 };

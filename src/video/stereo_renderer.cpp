@@ -1,6 +1,7 @@
 #include "stereo_renderer.h"
 
 #include "eye_layout.h"
+#include "quad_shaders.h"
 
 #include <QByteArray>
 #include <QGenericMatrix>
@@ -27,16 +28,6 @@ void main()
 {
     vUv = uv * uvTransform.xy + uvTransform.zw;
     gl_Position = vec4(pos, 0.0, 1.0);
-}
-)";
-
-const char *const kPlainFragmentShader = R"(#version 330 core
-uniform sampler2D tex;
-in vec2 vUv;
-out vec4 frag;
-void main()
-{
-    frag = texture(tex, vUv);
 }
 )";
 
@@ -96,14 +87,6 @@ const float kDuboisLeft[9] = {0.437f,  0.449f,  0.164f,  -0.062f, -0.062f,
 const float kDuboisRight[9] = {-0.011f, -0.032f, -0.007f, 0.377f, 0.761f,
                                0.009f,  -0.026f, -0.093f, 1.234f};
 
-// x, y, u, v; drawn as a triangle strip, so v = 0 is the bottom edge.
-const float kQuad[] = {
-    -1.f, -1.f, 0.f, 0.f, //
-    1.f,  -1.f, 1.f, 0.f, //
-    -1.f, 1.f,  0.f, 1.f, //
-    1.f,  1.f,  1.f, 1.f,
-};
-
 // The plain red-cyan mix with the eyes where the file has them (no convergence): two samples and
 // no branch, which a software rasterizer runs several times faster than the general program.
 const char *const kSimpleAnaglyphFragmentShader = R"(#version 330 core
@@ -143,22 +126,12 @@ QByteArray anaglyphSource(bool dubois)
 void StereoRenderer::initialize()
 {
     // Linked when a pass first needs one: mode 0 at the window's size needs none.
-    m_plainProgram.setSources(kEyeVertexShader, kPlainFragmentShader);
+    m_plainProgram.setSources(kEyeVertexShader, kTextureFragmentShader);
     m_anaglyphProgram.setSources(kEyeVertexShader, anaglyphSource(false));
     m_duboisProgram.setSources(kEyeVertexShader, anaglyphSource(true));
     m_simpleAnaglyphProgram.setSources(kEyeVertexShader, kSimpleAnaglyphFragmentShader);
 
-    m_gl->glGenVertexArrays(1, &m_vertexArray);
-    m_gl->glGenBuffers(1, &m_vertexBuffer);
-    m_gl->glBindVertexArray(m_vertexArray);
-    m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    m_gl->glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    m_gl->glEnableVertexAttribArray(0);
-    m_gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-    m_gl->glEnableVertexAttribArray(1);
-    m_gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(8));
-    m_gl->glBindVertexArray(0);
-    m_gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_quad.create();
     m_subtitles.initialize();
 }
 
@@ -166,11 +139,7 @@ void StereoRenderer::release()
 {
     deleteFrame();
     m_subtitles.release();
-    if (m_vertexBuffer)
-        m_gl->glDeleteBuffers(1, &m_vertexBuffer);
-    if (m_vertexArray)
-        m_gl->glDeleteVertexArrays(1, &m_vertexArray);
-    m_vertexBuffer = m_vertexArray = 0;
+    m_quad.release();
     m_plainProgram.release();
     m_anaglyphProgram.release();
     m_duboisProgram.release();
@@ -298,22 +267,22 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
     }
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_frameTexture);
-    m_gl->glBindVertexArray(m_vertexArray);
+    m_gl->glBindVertexArray(m_quad.vertexArray());
     m_gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_gl->glBindVertexArray(0);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
     program.release();
     m_gl->glDisable(GL_SCISSOR_TEST);
     if (oneEye) {
-        m_subtitles.draw(eye, m_vertexArray,
+        m_subtitles.draw(eye, m_quad.vertexArray(),
                          eyeOffsetPixels(pass.subtitleDepth, eye.width(), pass.leftEye));
     } else if (anaglyph) {
         // The anaglyph's subtitles go into each eye's own colours, so their depth shows too.
         m_gl->glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
-        m_subtitles.draw(eye, m_vertexArray,
+        m_subtitles.draw(eye, m_quad.vertexArray(),
                          eyeOffsetPixels(pass.subtitleDepth, eye.width(), true));
         m_gl->glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
-        m_subtitles.draw(eye, m_vertexArray,
+        m_subtitles.draw(eye, m_quad.vertexArray(),
                          eyeOffsetPixels(pass.subtitleDepth, eye.width(), false));
         m_gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eye_subtitles.h"
+#include "full_quad.h"
 #include "lazy_shader_program.h"
 #include "stereo_view.h"
 
@@ -13,7 +14,8 @@ class QOpenGLFunctions_3_3_Core;
 // quad that presents it through the stereo shader. Every call needs the window's context current.
 class StereoRenderer {
 public:
-    explicit StereoRenderer(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl), m_subtitles(gl) {}
+    explicit StereoRenderer(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl), m_subtitles(gl), m_quad(gl)
+    {}
 
     void initialize();
     // Deletes the GL objects; call with the context current.
@@ -60,8 +62,7 @@ private:
     LazyShaderProgram m_duboisProgram;
     LazyShaderProgram m_simpleAnaglyphProgram;
     EyeSubtitles m_subtitles;
-    unsigned m_vertexArray = 0;
-    unsigned m_vertexBuffer = 0;
+    FullQuad m_quad;
     unsigned m_frameBuffer = 0;
     unsigned m_frameTexture = 0;
     QSize m_frameSize{0, 0};
