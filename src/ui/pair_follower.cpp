@@ -15,6 +15,9 @@ constexpr int kGap = 8;
 constexpr qint64 kSettleMs = 500;
 // A window manager's title bar before the window is mapped and its frame is known.
 constexpr int kAssumedTitleHeight = 30;
+// How long the start waits for the windows to be on the screen (a window shown minimised or on
+// no screen is never exposed).
+constexpr int kOnScreenWaitMs = 2000;
 
 bool settling(const QElapsedTimer &since)
 {
@@ -78,6 +81,18 @@ void PairFollower::start(const StoredPairPlace &stored, const std::optional<QPoi
 {
     if (!m_control || !m_video)
         return;
+    // A window manager places a newly mapped window itself, and a move asked for before it has
+    // done so can be lost: on a busy machine the control window stayed where it was first shown
+    // while Qt took it to be under the picture. The pair is placed once both are on the screen.
+    if (!m_startWaited && !bothOnScreen()) {
+        m_startWaited = true;
+        m_deferredStart = DeferredStart{stored, legacyVideoPos};
+        if (QWindow *handle = m_control->windowHandle())
+            handle->installEventFilter(this);
+        QTimer::singleShot(kOnScreenWaitMs, this, &PairFollower::runDeferredStart);
+        return;
+    }
+    m_startWaited = true;
     QList<PairScreen> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append(pairScreenOf(screen));
@@ -104,6 +119,21 @@ void PairFollower::start(const StoredPairPlace &stored, const std::optional<QPoi
     m_started = true;
     // A video window not shown yet has no frame to dock to; its show applies the rule.
     reapply();
+}
+
+bool PairFollower::bothOnScreen() const
+{
+    const QWindow *control = m_control ? m_control->windowHandle() : nullptr;
+    return control && control->isExposed() && m_video && m_video->isExposed();
+}
+
+void PairFollower::runDeferredStart()
+{
+    if (!m_deferredStart)
+        return;
+    const DeferredStart deferred = *m_deferredStart;
+    m_deferredStart.reset();
+    start(deferred.stored, deferred.legacyVideoPos);
 }
 
 StoredPairPlace PairFollower::storedPlace() const
@@ -145,6 +175,10 @@ bool PairFollower::paused() const
 
 bool PairFollower::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && m_deferredStart && bothOnScreen()) {
+        // After the expose has been handled.
+        QTimer::singleShot(0, this, &PairFollower::runDeferredStart);
+    }
     if (event->type() == QEvent::Move) {
         if (watched == m_video)
             videoMoved();
@@ -184,9 +218,16 @@ void PairFollower::videoMoved()
 
 void PairFollower::controlMoved()
 {
-    if (paused() || settling(m_controlSettling) || !m_control->isVisible() ||
-        maximisedOrFullScreen(m_video))
+    if (paused() || !m_control->isVisible() || maximisedOrFullScreen(m_video))
         return;
+    if (settling(m_controlSettling)) {
+        // Our own move reported, or the window manager's placement of the control window
+        // arriving after it (a busy one places a newly mapped window late): the rule puts the
+        // control window back under the picture once the move has settled.
+        QTimer::singleShot(int(kSettleMs - m_controlSettling.elapsed() + 1), this,
+                           [this] { reapply(); });
+        return;
+    }
     const QPoint target = m_control->pos() - m_offset;
     if (m_video->position() != target)
         moveVideo(target);

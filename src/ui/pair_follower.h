@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
+
 class QScreen;
 class QWidget;
 class QWindow;
@@ -64,6 +66,8 @@ private:
     void setCoveredBottom(int pixels);
     void moveControl(const QPoint &topLeft);
     void moveVideo(const QPoint &topLeft);
+    bool bothOnScreen() const;
+    void runDeferredStart();
 
     QPointer<QWidget> m_control;
     QPointer<QWindow> m_video;
@@ -76,4 +80,11 @@ private:
     // Since when each window is settling into the place the follower gave it.
     QElapsedTimer m_controlSettling;
     QElapsedTimer m_videoSettling;
+    // The start waiting for both windows to be on the screen, and whether it already waited.
+    struct DeferredStart {
+        StoredPairPlace stored;
+        std::optional<QPoint> legacyVideoPos;
+    };
+    std::optional<DeferredStart> m_deferredStart;
+    bool m_startWaited = false;
 };

@@ -67,12 +67,17 @@ start() {
   sleep 1.5
 }
 
+# Alt+F4 on the video window. On a loaded machine the key can reach the server before the window
+# manager has made the window active, and then it is lost: a second try, after 10 s.
 quit() {
-  xdotool windowactivate --sync "$video"
-  xdotool key alt+F4
-  for _ in $(seq 50); do
+  for _ in 1 2; do
+    xdotool windowactivate --sync "$video"
+    xdotool key alt+F4
+    for _ in $(seq 100); do
+      kill -0 "$player_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     kill -0 "$player_pid" 2>/dev/null || break
-    sleep 0.1
   done
   kill -0 "$player_pid" 2>/dev/null && fail "the player did not quit"
   wait "$player_pid" 2>/dev/null

@@ -35,6 +35,7 @@ private slots:
 
     void windowManagerMovesCarryThePartner_data();
     void windowManagerMovesCarryThePartner();
+    void controlPlacedElsewhereWhileFollowingIsDockedAgain();
     void resizeMatchesWidthAndDocksBelow();
     void maximiseAndRestore();
     void maximisedAtCloseRestartsAsThePair();
@@ -220,6 +221,21 @@ void TstPairWindowManager::windowManagerMovesCarryThePartner()
     QTRY_COMPARE(relation(), before);
     QVERIFY(pairStill(800));
     QCOMPARE(relation(), before);
+}
+
+void TstPairWindowManager::controlPlacedElsewhereWhileFollowingIsDockedAgain()
+{
+    // The video window moves and the control window follows; right then, before the pair has
+    // settled, the window manager puts the control window somewhere else (as a busy one does
+    // when its placement of a newly mapped window comes late). The pair ends docked, wherever.
+    const QPoint docked = relation();
+    QVERIFY(xdotool({"windowmove", QString::number(m_video->winId()), "60", "50"}));
+    QTRY_COMPARE(videoPos(), QPoint(60, 50));
+    QTRY_COMPARE(relation(), docked);
+    QVERIFY(xdotool({"windowmove", QString::number(m_window->winId()), "700", "20"}));
+    QTRY_COMPARE(relation(), docked);
+    QVERIFY(pairStill(800));
+    QCOMPARE(relation(), docked);
 }
 
 void TstPairWindowManager::resizeMatchesWidthAndDocksBelow()
