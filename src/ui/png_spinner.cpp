@@ -1,11 +1,26 @@
 #include "png_spinner.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
 
+namespace {
+
+// Read as PNG and nothing else: a reader left to detect the format asks every image plug-in
+// whether it reads "png", loading all of them (TIFF, WebP, MNG... with their libraries) while
+// the control window is built at start-up.
+QPixmap pngPicture(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
+
 PngSpinner::PngSpinner(const QString &picturePath, QWidget *parent)
-    : QWidget(parent), m_picture(picturePath)
+    : QWidget(parent), m_picture(pngPicture(picturePath))
 {
     setFixedSize(17, 17);
     setAttribute(Qt::WA_TransparentForMouseEvents);
