@@ -207,8 +207,6 @@ private:
     std::atomic<bool> m_renderPending{true};
     // A decoded picture of the current file has been asked to go up (since the last file left).
     bool m_pictureShown = false;
-    // The engine drew into the window itself, so the frame buffer holds an older picture.
-    bool m_frameBufferStale = false;
     QTimer *m_titleTimer = nullptr;
     // Marks the first picture of the first file on the debug log, for start-up measurements.
     enum class FirstFrameTrace { Idle, AwaitingRender, AwaitingPresent, Done };

@@ -154,7 +154,9 @@ void MpvVideoWindow::paintGL()
     // render on every frame. The frame buffer is made again once it is needed; until then it
     // would only hold memory (a window's worth of pixels).
     const bool direct = !isStereoMode(m_stereoMode) && frame == pixels;
-    m_engineFrameSize = direct ? pixels : frame;
+    m_engineFrameSize = frame;
+    // A frame buffer made again (after drawing straight into the window, or at a new size) holds
+    // no picture yet: the engine renders into it on this pass.
     if (direct)
         m_renderer->deleteFrame();
     else if (m_renderer->ensureFrame(frame))
@@ -175,11 +177,6 @@ void MpvVideoWindow::paintGL()
         subtitles.setBottomClearance(int(m_subtitleClearance * ratio));
     }
     const bool swapped = m_swapEyes && isStereoMode(m_stereoMode);
-
-    if (!direct && m_frameBufferStale) {
-        m_frameBufferStale = false;
-        m_renderPending.store(true);
-    }
 
     // The eye is chosen as the pass starts, before the engine's render lengthens it: the lead
     // it keeps for passes with a render covers that. What the platform reported about earlier
@@ -215,7 +212,6 @@ void MpvVideoWindow::paintGL()
     // when something changed, and a frame held back for the next one would stay hidden.
     if (direct) {
         m_renderPending.store(false);
-        m_frameBufferStale = true;
         engine->renderInto(defaultFramebufferObject(), pixels.width(), pixels.height());
         noteEngineRender();
     } else {
