@@ -229,8 +229,11 @@ class Prefix:
         self.path = path
         self.xserver = xserver
         self.env = xserver.env()
+        # Qt logs to the debugger channel on Windows, which nobody reads here: to stderr, so that
+        # a player's log file says what it said.
         self.env.update(WINEPREFIX=path, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d")
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d",
+                        QT_FORCE_STDERR_LOGGING="1")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wineserver = os.path.join(os.path.dirname(os.path.realpath(WINE)), "wineserver")
         if not os.path.exists(self.wineserver):
@@ -1148,6 +1151,16 @@ def check_uninstall(args, xserver):
         finally:
             os.kill(player.pid, signal.SIGCONT)
         log("nothing was removed while the player ran")
+
+        # Explorer's open commands as a moved copy of the program left them: still the player's,
+        # removed by name wherever they point.
+        moved = r'"C:\Old Place\tandemvue.exe" "%1"'
+        for key in (APP_KEY, PROGID_KEY):
+            command = key + r"\shell\open\command"
+            full = command.replace("HKLM", "HKEY_LOCAL_MACHINE", 1)
+            prefix.import_registry("[%s]\n@=%s\n" % (full, reg_string(moved)))
+            if (prefix.query(command) or {}).get("") != moved:
+                raise Failure("%s could not be pointed at a moved program" % command)
 
         # Over a player that answers: it is asked to quit, quits, and everything goes.
         done = prefix.run([uninstaller, "/S"], timeout=60)
