@@ -11,6 +11,7 @@
 #include "present_scheduler.h"
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
+#include "stereo_readback.h"
 #include "wait_limits.h"
 
 #include <QImage>
@@ -23,62 +24,9 @@
 
 namespace {
 
-// The box of the pixels a test looks for.
-template <typename Match> QRect boxOf(const QImage &image, Match match)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (match(row[x]))
-                box |= QRect(x, y, 1, 1);
-    }
-    return box;
-}
-
 bool yellow(QRgb c)
 {
     return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 90;
-}
-
-QString describe(QRgb c)
-{
-    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
-
-QString describe(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-double toLinear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double toSrgb(double c)
-{
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
-
-// The Dubois red-cyan result for a left and a right eye colour, worked out here on its own.
-QRgb duboisOf(QRgb left, QRgb right)
-{
-    const double l[3][3] = {
-        {0.437, 0.449, 0.164}, {-0.062, -0.062, -0.024}, {-0.048, -0.050, -0.017}};
-    const double r[3][3] = {
-        {-0.011, -0.032, -0.007}, {0.377, 0.761, 0.009}, {-0.026, -0.093, 1.234}};
-    const double a[3] = {toLinear(qRed(left) / 255.0), toLinear(qGreen(left) / 255.0),
-                         toLinear(qBlue(left) / 255.0)};
-    const double b[3] = {toLinear(qRed(right) / 255.0), toLinear(qGreen(right) / 255.0),
-                         toLinear(qBlue(right) / 255.0)};
-    int out[3];
-    for (int i = 0; i < 3; ++i) {
-        const double v = l[i][0] * a[0] + l[i][1] * a[1] + l[i][2] * a[2] + r[i][0] * b[0] +
-                         r[i][1] * b[1] + r[i][2] * b[2];
-        out[i] = int(std::lround(255.0 * toSrgb(std::clamp(v, 0.0, 1.0))));
-    }
-    return qRgb(out[0], out[1], out[2]);
 }
 
 } // namespace
@@ -127,12 +75,6 @@ class TestStereoEyes : public QObject {
         return ffmpeg.exitCode() == 0 ? out : QString();
     }
 
-    void askForPassWhenIdle()
-    {
-        if (!m_window->presentScheduler()->continuous())
-            m_window->update();
-    }
-
     // Opens a clip paused in a mode and reads back passes until one of each eye (two, for the
     // frame-sequential modes) satisfies ready.
     template <typename Ready> QList<Capture> eyesOf(const QString &path, int mode, Ready ready)
@@ -148,29 +90,15 @@ class TestStereoEyes : public QObject {
     template <typename Ready> QList<Capture> readEyes(int mode, Ready ready)
     {
         const bool twoEyes = mode == 1 || mode == 2;
-        QList<Capture> last;
-        for (int round = 0; round < 40; ++round) {
-            m_window->captures.clear();
-            m_window->wanted = 6;
-            if (!QTest::qWaitFor(
-                    [&] {
-                        askForPassWhenIdle();
-                        return m_window->wanted <= 0;
-                    },
-                    5000))
-                continue;
-            last = m_window->captures.mid(2);
+        return passesWhen(*m_window, 6, 2, [&](const QList<Capture> &read) {
             bool seen[2] = {false, false};
-            bool all = true;
-            for (const Capture &c : last) {
+            for (const Capture &c : read) {
                 seen[c.eye & 1] = true;
-                all = all && ready(c);
+                if (!ready(c))
+                    return false;
             }
-            if (all && (!twoEyes || (seen[0] && seen[1])))
-                return last;
-            QTest::qWait(100);
-        }
-        return last;
+            return !twoEyes || (seen[0] && seen[1]);
+        });
     }
 
 private slots:
@@ -304,7 +232,7 @@ private slots:
         m_window->setAnaglyphStyle(AnaglyphStyle(style));
         m_window->setConvergence(convergence);
         const auto mix = [style](QRgb l, QRgb r) {
-            return style == int(AnaglyphStyle::Dubois) ? duboisOf(l, r)
+            return style == int(AnaglyphStyle::Dubois) ? duboisMix(kRedCyanTable, l, r)
                                                        : qRgb(qRed(l), qGreen(r), qBlue(r));
         };
         const QRgb want = mix(left, right);
