@@ -12,6 +12,7 @@
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
 #include "stereo_readback.h"
+#include "stereo_view.h"
 #include "wait_limits.h"
 
 #include <QImage>
@@ -23,6 +24,11 @@
 #include <memory>
 
 namespace {
+
+// A side-by-side pair of 640x360 eyes: dark blue left, dark red right.
+const QString kDarkPairGraph =
+    "color=c=0x202060:s=640x360:r=25:d=3[a];color=c=0x602020:s=640x360:r=25:d=3[b];"
+    "[a][b]hstack=inputs=2[v]";
 
 bool yellow(QRgb c)
 {
@@ -177,6 +183,109 @@ private slots:
             QVERIFY2(qAbs(moved - (c.eye == 0 ? 7 : -7)) <= 1,
                      qPrintable(QStringLiteral("eye %1 moved %2").arg(c.eye).arg(moved)));
         }
+    }
+
+    // The outputs that show both eyes in one picture: each eye's subtitles at its own depth,
+    // on its own rows, columns or squares only (passive screens), or laid out for the eye as
+    // the TV shows it after stretching a squeezed half back (3D TVs).
+    void linesCarryEachEyesSubtitles_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("rows") << kRowsMode;
+        QTest::newRow("columns") << kColumnsMode;
+        QTest::newRow("checkerboard") << kCheckerboardMode;
+    }
+    void linesCarryEachEyesSubtitles()
+    {
+        QFETCH(int, mode);
+        const QString video = withTopLine(clip("eyes-1", kDarkPairGraph));
+        QVERIFY(!video.isEmpty());
+        // Which eye a pixel shows, from a pixel of the background on the same line.
+        const auto leftEyeAt = [mode](const QImage &image, int x, int y) {
+            const QPoint reference = mode == kRowsMode      ? QPoint(5, y)
+                                     : mode == kColumnsMode ? QPoint(x, image.height() - 5)
+                                                            : QPoint(5 + ((x + 5) & 1), y);
+            const QRgb c = image.pixel(reference);
+            return qBlue(c) > qRed(c);
+        };
+        const auto boxes = [&](const QImage &image) {
+            QRect box[2];
+            for (int y = 0; y < 120; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (yellow(image.pixel(x, y)))
+                        box[leftEyeAt(image, x, y) ? 0 : 1] |= QRect(x, y, 1, 1);
+                }
+            }
+            return std::pair{box[0], box[1]};
+        };
+        for (const int depth : {0, 40}) {
+            m_window->setSubtitleDepth(depth);
+            // Nearer: the left eye's line moves right and the right eye's left, 7 pixels each.
+            const int apart = depth == 0 ? 0 : 14;
+            QString why;
+            const QList<Capture> shown = eyesOf(video, mode, [&](const Capture &c) {
+                const auto [left, right] = boxes(c.image);
+                why = "left eye " + describe(left) + ", right eye " + describe(right);
+                return !left.isEmpty() && !right.isEmpty() &&
+                       qAbs(left.left() - right.left() - apart) <= 2 &&
+                       qAbs(left.width() - right.width()) <= 2 && left.width() > 120;
+            });
+            QVERIFY2(!shown.isEmpty(), "no pass was read back");
+            const auto [left, right] = boxes(shown.last().image);
+            QVERIFY2(!left.isEmpty() && !right.isEmpty() &&
+                         qAbs(left.left() - right.left() - apart) <= 2 &&
+                         qAbs(left.width() - right.width()) <= 2 && left.width() > 120,
+                     qPrintable(QStringLiteral("depth %1: %2").arg(depth).arg(why)));
+        }
+    }
+
+    void tvHalvesShowSubtitlesInTheirShape_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("tv-sbs-half") << kTvSideBySideHalfMode;
+        QTest::newRow("tv-tb-half") << kTvTopBottomHalfMode;
+    }
+    void tvHalvesShowSubtitlesInTheirShape()
+    {
+        QFETCH(int, mode);
+        const QString video = withTopLine(clip("eyes-1", kDarkPairGraph));
+        QVERIFY(!video.isEmpty());
+        // The line as one eye shows it over the whole 640x360 window.
+        const QList<Capture> whole =
+            eyesOf(video, 1, [](const Capture &c) { return !boxOf(c.image, yellow).isEmpty(); });
+        QVERIFY(!whole.isEmpty());
+        const QRect line = boxOf(whole.last().image, yellow);
+        QVERIFY2(line.width() > 120, qPrintable(describe(line)));
+
+        // Each half holds its eye squeezed to half the width (or height); the TV stretches it
+        // back, so the line must be squeezed just as much, in the same place of its eye.
+        const bool sideBySide = mode == kTvSideBySideHalfMode;
+        const QRect halves[2] = {sideBySide ? QRect(0, 0, 320, 360) : QRect(0, 0, 640, 180),
+                                 sideBySide ? QRect(320, 0, 320, 360) : QRect(0, 180, 640, 180)};
+        const auto inHalf = [](const QImage &image, const QRect &half) {
+            return boxOf(image.copy(half), yellow);
+        };
+        const QRect want =
+            sideBySide ? QRect(line.left() / 2, line.top(), line.width() / 2, line.height())
+                       : QRect(line.left(), line.top() / 2, line.width(), line.height() / 2);
+        const auto shaped = [&](const QImage &image, QString *why) {
+            for (const QRect &half : halves) {
+                const QRect box = inHalf(image, half);
+                if (qAbs(box.left() - want.left()) > 2 || qAbs(box.width() - want.width()) > 3 ||
+                    qAbs(box.top() - want.top()) > 2 || qAbs(box.height() - want.height()) > 3) {
+                    if (why)
+                        *why = describe(box) + " in the half at " + describe(half) + ", expected " +
+                               describe(want);
+                    return false;
+                }
+            }
+            return true;
+        };
+        const QList<Capture> shown =
+            eyesOf(video, mode, [&](const Capture &c) { return shaped(c.image, nullptr); });
+        QVERIFY(!shown.isEmpty());
+        QString why;
+        QVERIFY2(shaped(shown.last().image, &why), qPrintable(why));
     }
 
     // A subtitle file the user loads beside the video (the engine's sub-add) shows the same way.

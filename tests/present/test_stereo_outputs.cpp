@@ -157,6 +157,7 @@ private slots:
         m_window->setSwapEyes(false);
         m_window->setShowStoredFrame(false);
         m_window->setLeftOnEvenLines(true);
+        m_window->setConvergence(0);
     }
 
     void outputs_data()
@@ -252,6 +253,52 @@ private slots:
         });
         QVERIFY2(interleavedRight(picture, mode, corner, leftOnEven, swapped, &why),
                  qPrintable(why));
+    }
+
+    // Nearer: the left eye's picture moves right and the right eye's left, as in the other
+    // outputs; each leaves a black strip at its edge, on its own lines only.
+    void interleavedConvergence_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("rows") << kRowsMode;
+        QTest::newRow("columns") << kColumnsMode;
+        QTest::newRow("checkerboard") << kCheckerboardMode;
+    }
+    void interleavedConvergence()
+    {
+        QFETCH(int, mode);
+        m_window->set3DMode(mode);
+        m_window->setConvergence(40);
+        const QPoint corner = screenCorner(m_window->winId());
+        const auto edgesRight = [&](const QImage &image, QString *why) {
+            const int w = image.width();
+            // Half of 40 pixels of a 1920-pixel eye: 3.3 pixels at 320, 6.7 at 640.
+            for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y) {
+                for (const int x : {0, 1, w - 2, w - 1}) {
+                    const int row = corner.y() + y;
+                    const int column = corner.x() + x;
+                    const int line = mode == kRowsMode      ? row
+                                     : mode == kColumnsMode ? column
+                                                            : row + column;
+                    const bool left = line % 2 == 0;
+                    const bool leftEdge = x < 2;
+                    const QRgb want =
+                        left ? (leftEdge ? kBlack : kRed) : (leftEdge ? kGreen : kBlack);
+                    if (!near(image.pixel(x, y), want, 8)) {
+                        if (why)
+                            *why = QString("pixel %1,%2: %3, expected %4")
+                                       .arg(x)
+                                       .arg(y)
+                                       .arg(describe(image.pixel(x, y)), describe(want));
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        const QImage picture = pictureWhen([&](const QImage &i) { return edgesRight(i, nullptr); });
+        QString why;
+        QVERIFY2(edgesRight(picture, &why), qPrintable(why));
     }
 
     // The window moved down by one device pixel: the rows keep the screen's parity, so what a
