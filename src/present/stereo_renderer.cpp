@@ -4,6 +4,7 @@
 #include "eye_layout.h"
 #include "half_transform.h"
 #include "quad_shaders.h"
+#include "two_eye_shaders.h"
 
 #include <QByteArray>
 #include <QOpenGLFunctions_3_3_Core>
@@ -33,28 +34,8 @@ void main()
 }
 )";
 
-// The same for the passes that read both eyes: the right eye's coordinate is interpolated too.
-// A uniform read in the fragment stage costs a software rasterizer far more than a varying: it
-// is fetched again for every block of pixels, not folded into the shader.
-const char *const kTwoEyeVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 pos;
-layout(location = 1) in vec2 uv;
-uniform vec4 uvTransform;
-uniform vec2 rightOffset;
-out vec2 vUv;
-out vec2 vRightUv;
-void main()
-{
-    vUv = uv * uvTransform.xy + uvTransform.zw;
-    vRightUv = vUv + rightOffset;
-    gl_Position = vec4(pos, 0.0, 1.0);
-}
-)";
-
-// Both eyes of a side-by-side or top-bottom picture mixed into red-cyan. The vertex stage's
-// transform maps vUv onto the left eye's half, and vRightUv is the right eye's sample.
-// An eye moved sideways by convergence shows black where it leaves its half (leftRange and
-// rightRange are the halves' horizontal texture ranges). With DUBOIS the eyes are mixed with the
+// Both eyes of a side-by-side or top-bottom picture mixed into red-cyan (two_eye_shaders.h reads
+// the eyes). With DUBOIS the eyes are mixed with the
 // least-squares matrices in linear light instead of taking red from one eye and green and blue
 // from the other. The mixes are programs of their own, not a branch on a uniform: a software
 // rasterizer runs both sides of a branch for every pixel, and the Dubois side's curve would
@@ -63,22 +44,6 @@ void main()
 // for each pair of glasses): with uniform matrices a software rasterizer spends more on reading
 // them than on the mix.
 const char *const kAnaglyphFragmentShader = R"(
-uniform sampler2D tex;
-uniform vec2 leftRange;
-uniform vec2 rightRange;
-in vec2 vUv;
-in vec2 vRightUv;
-out vec4 frag;
-
-vec3 eyeAt(vec2 at, vec2 range)
-{
-#if RANGES
-    return at.x < range.x || at.x > range.y ? vec3(0.0) : texture(tex, at).rgb;
-#else
-    return texture(tex, at).rgb;
-#endif
-}
-
 #if DUBOIS
 // The sRGB curve and its inverse as a polynomial and three square roots, within half a level of
 // the powers they stand for: nine powers per pixel would cost a software rasterizer more than
@@ -113,11 +78,7 @@ void main()
 
 // The plain red-cyan mix with the eyes where the file has them (no convergence): two samples and
 // no branch, which a software rasterizer runs several times faster than the general program.
-const char *const kSimpleAnaglyphFragmentShader = R"(#version 330 core
-uniform sampler2D tex;
-in vec2 vUv;
-in vec2 vRightUv;
-out vec4 frag;
+const char *const kSimpleAnaglyphFragmentShader = R"(
 void main()
 {
     frag = vec4(texture(tex, vUv).r, texture(tex, vRightUv).gb, 1.0);
@@ -141,14 +102,13 @@ QByteArray glslMatrix(const float (&rows)[9])
 // least-squares mix it is, or none for the red-cyan channel mix.
 QByteArray anaglyphSource(std::optional<AnaglyphColors> dubois, bool ranges)
 {
-    QByteArray source = QByteArray("#version 330 core\n#define DUBOIS ") + (dubois ? "1" : "0") +
-                        "\n#define RANGES " + (ranges ? "1" : "0") + "\n";
+    QByteArray defines = QByteArray("#define DUBOIS ") + (dubois ? "1" : "0") + "\n";
     if (dubois) {
         const AnaglyphMatrices &matrices = duboisMatrices(*dubois);
-        source += "#define DUBOIS_LEFT " + glslMatrix(matrices.left) + "\n#define DUBOIS_RIGHT " +
-                  glslMatrix(matrices.right) + "\n";
+        defines += "#define DUBOIS_LEFT " + glslMatrix(matrices.left) + "\n#define DUBOIS_RIGHT " +
+                   glslMatrix(matrices.right) + "\n";
     }
-    return source + kAnaglyphFragmentShader;
+    return twoEyeFragmentSource(ranges, defines, kAnaglyphFragmentShader);
 }
 
 } // namespace
@@ -157,14 +117,15 @@ void StereoRenderer::initialize()
 {
     // Linked when a pass first needs one: mode 0 at the window's size needs none.
     m_plainProgram.setSources(kEyeVertexShader, kTextureFragmentShader);
-    m_anaglyphProgram.setSources(kTwoEyeVertexShader, anaglyphSource(std::nullopt, true));
+    m_anaglyphProgram.setSources(twoEyeVertexSource(), anaglyphSource(std::nullopt, true));
     for (const AnaglyphColors colors :
          {AnaglyphColors::RedCyan, AnaglyphColors::GreenMagenta, AnaglyphColors::AmberBlue}) {
         for (const bool ranges : {false, true})
             duboisProgram(colors, ranges)
-                .setSources(kTwoEyeVertexShader, anaglyphSource(colors, ranges));
+                .setSources(twoEyeVertexSource(), anaglyphSource(colors, ranges));
     }
-    m_simpleAnaglyphProgram.setSources(kTwoEyeVertexShader, kSimpleAnaglyphFragmentShader);
+    m_simpleAnaglyphProgram.setSources(
+        twoEyeVertexSource(), twoEyeFragmentSource(false, {}, kSimpleAnaglyphFragmentShader));
     setInterleavedSources();
 
     m_quad.create();

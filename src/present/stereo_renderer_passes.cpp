@@ -4,7 +4,7 @@
 #include "stereo_renderer.h"
 
 #include "half_transform.h"
-#include "quad_shaders.h"
+#include "two_eye_shaders.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QVector2D>
@@ -14,81 +14,15 @@
 
 namespace {
 
-// Which eye a pixel shows is the parity of its row, column or both on the screen, not in the
-// window: a polarised panel's rows do not move with the window. screenPixel is the screen's
-// device pixel under the window's bottom-left corner (rows counted from the screen's top), and
-// viewport the eye's rectangle in the window. The vertex stage hands on half the screen line at
-// each corner; at a pixel's centre its fraction is a quarter (even line) or three quarters (odd),
-// so the fragment stage's parity is one step, with no integer work per pixel.
-const char *const kInterleavedVertexShader = R"(
-layout(location = 0) in vec2 pos;
-layout(location = 1) in vec2 uv;
-uniform vec4 uvTransform;
-uniform vec2 rightOffset;
-uniform vec2 screenPixel;
-uniform vec4 viewport;
-uniform float rightOnEven;
-out vec2 vUv;
-out vec2 vRightUv;
-out float vLine;
-void main()
-{
-    vUv = uv * uvTransform.xy + uvTransform.zw;
-    vRightUv = vUv + rightOffset;
-    vec2 window = viewport.xy + uv * viewport.zw;
-    float row = screenPixel.y + 1.0 - window.y;
-    float column = screenPixel.x + window.x;
-#if LINES == 0
-    float line = row;
-#elif LINES == 1
-    float line = column;
-#else
-    // Both halves at a pixel's centre add up to a whole number: keep it off the step's edge.
-    float line = row + column - 0.5;
-#endif
-    vLine = (line + rightOnEven) * 0.5;
-    gl_Position = vec4(pos, 0.0, 1.0);
-}
-)";
-
-// RANGES: an eye moved by convergence shows black where it leaves its half (leftRange and
-// rightRange are the halves' horizontal texture ranges).
+// The eye of a pixel from its screen line (two_eye_shaders.h).
 const char *const kInterleavedFragmentShader = R"(
-uniform sampler2D tex;
-uniform vec2 leftRange;
-uniform vec2 rightRange;
-in vec2 vUv;
-in vec2 vRightUv;
 in float vLine;
-out vec4 frag;
-
-vec3 eyeAt(vec2 at, vec2 range)
-{
-#if RANGES
-    return at.x < range.x || at.x > range.y ? vec3(0.0) : texture(tex, at).rgb;
-#else
-    return texture(tex, at).rgb;
-#endif
-}
-
 void main()
 {
     float right = step(0.5, fract(vLine));
     frag = vec4(mix(eyeAt(vUv, leftRange), eyeAt(vRightUv, rightRange), right), 1.0);
 }
 )";
-
-QByteArray interleavedVertexSource(int lines)
-{
-    return QByteArray("#version 330 core\n#define LINES ") + QByteArray::number(lines) +
-           kInterleavedVertexShader;
-}
-
-QByteArray interleavedFragmentSource(bool ranges)
-{
-    return QByteArray("#version 330 core\n#define RANGES ") + (ranges ? "1" : "0") + "\n" +
-           kInterleavedFragmentShader;
-}
 
 } // namespace
 
@@ -98,7 +32,8 @@ void StereoRenderer::setInterleavedSources()
     for (int lines = 0; lines < 3; ++lines) {
         for (const bool ranges : {false, true})
             interleavedProgram(kinds[lines], ranges)
-                .setSources(interleavedVertexSource(lines), interleavedFragmentSource(ranges));
+                .setSources(twoEyeVertexSource(lines),
+                            twoEyeFragmentSource(ranges, {}, kInterleavedFragmentShader));
     }
 }
 

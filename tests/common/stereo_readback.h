@@ -7,6 +7,7 @@
 
 #include "capture_window.h"
 #include "present_scheduler.h"
+#include "stereo_view.h"
 #include "wait_limits.h"
 
 #include <QImage>
@@ -125,4 +126,13 @@ template <typename Ready> QImage pictureWhen(CaptureWindow &window, Ready ready)
     const QList<Capture> passes = passesWhen(
         window, 1, 0, [&](const QList<Capture> &read) { return ready(read.last().image); });
     return passes.isEmpty() ? QImage() : passes.last().image;
+}
+
+// A data table's column "mode" with a row for each interleaved output.
+inline void addInterleavedModes()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("rows") << kRowsMode;
+    QTest::newRow("columns") << kColumnsMode;
+    QTest::newRow("checkerboard") << kCheckerboardMode;
 }

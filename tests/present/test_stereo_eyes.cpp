@@ -81,6 +81,9 @@ class TestStereoEyes : public QObject {
         return ffmpeg.exitCode() == 0 ? out : QString();
     }
 
+    // The dark side-by-side pair with the yellow line at the top.
+    QString pairWithTopLine() { return withTopLine(clip("eyes-1", kDarkPairGraph)); }
+
     // Opens a clip paused in a mode and reads back passes until one of each eye (two, for the
     // frame-sequential modes) satisfies ready.
     template <typename Ready> QList<Capture> eyesOf(const QString &path, int mode, Ready ready)
@@ -188,17 +191,11 @@ private slots:
     // The outputs that show both eyes in one picture: each eye's subtitles at its own depth,
     // on its own rows, columns or squares only (passive screens), or laid out for the eye as
     // the TV shows it after stretching a squeezed half back (3D TVs).
-    void linesCarryEachEyesSubtitles_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("rows") << kRowsMode;
-        QTest::newRow("columns") << kColumnsMode;
-        QTest::newRow("checkerboard") << kCheckerboardMode;
-    }
+    void linesCarryEachEyesSubtitles_data() { addInterleavedModes(); }
     void linesCarryEachEyesSubtitles()
     {
         QFETCH(int, mode);
-        const QString video = withTopLine(clip("eyes-1", kDarkPairGraph));
+        const QString video = pairWithTopLine();
         QVERIFY(!video.isEmpty());
         // Which eye a pixel shows, from a pixel of the background on the same line.
         const auto leftEyeAt = [mode](const QImage &image, int x, int y) {
@@ -248,7 +245,7 @@ private slots:
     void tvHalvesShowSubtitlesInTheirShape()
     {
         QFETCH(int, mode);
-        const QString video = withTopLine(clip("eyes-1", kDarkPairGraph));
+        const QString video = pairWithTopLine();
         QVERIFY(!video.isEmpty());
         // The line as one eye shows it over the whole 640x360 window.
         const QList<Capture> whole =

@@ -257,13 +257,7 @@ private slots:
 
     // Nearer: the left eye's picture moves right and the right eye's left, as in the other
     // outputs; each leaves a black strip at its edge, on its own lines only.
-    void interleavedConvergence_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("rows") << kRowsMode;
-        QTest::newRow("columns") << kColumnsMode;
-        QTest::newRow("checkerboard") << kCheckerboardMode;
-    }
+    void interleavedConvergence_data() { addInterleavedModes(); }
     void interleavedConvergence()
     {
         QFETCH(int, mode);
