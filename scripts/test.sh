@@ -28,8 +28,8 @@ status=0
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 
 # The bundled engine: FFmpeg 7.1, libplacebo and libmpv 0.40 from trixie's sources. Measured on 2
-# cores of a busy machine: ENGINE_COST_2_CORES to build the cache once; then about
-# BUILD_COST_2_CORES for the engine tests' build and their run.
+# cores of a busy machine: 4 min 45 s (7.5 CPU-minutes) to build the cache once; then about
+# 2.5 min for the engine tests' build and their run.
 engine_note=""
 if ! bash scripts/engine/build-engine.sh --cache-dir >/dev/null 2>&1 &&
   [ "${TANDEMVUE_BUILD_ENGINE:-1}" != 0 ]; then
