@@ -72,6 +72,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     }
 
     ui = buildControlPanel(this);
+    pairing = new WindowPairing(this, videoWindow);
     addControlToolTips(ui);
     setUpCommands();
     volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, playback, commands, this);

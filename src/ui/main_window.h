@@ -34,6 +34,7 @@ class RecentFiles;
 class PlayerCommands;
 class PlayerVolume;
 class QTimer;
+class WindowPairing;
 
 // The control window: a frameless, translucent panel under the video window with the status
 // line, the path/URL field, the quality and 3D-mode selectors, the base advance, the transport
@@ -73,6 +74,8 @@ public:
     // What every source's actions go through, and the 3D output they read and ask.
     PlayerCommands *playerCommands() const { return commands; }
     StereoController *stereoController() const { return stereo; }
+    // The pair's dragging and raising together.
+    const WindowPairing *windowPairing() const { return pairing; }
 
 public slots:
     // Modal, with this window as parent; return once the dialog is closed (main_window_dialogs).
@@ -157,7 +160,7 @@ private:
     // The widgets (dragBtn, playBtn, castBtn, progressSlider, volumeSlider, advSlider,
     // cb3dMode, volumeIcon, timeLabel, durationLabel, urlEdit and the rest).
     ControlPanel ui;
-    QPoint dragOffset;
+    WindowPairing *pairing = nullptr;
     QPointer<MpvVideoWindow> videoWindow;
     // The same window as the object the event filter watches: its events arrive until it is
     // gone, also from its destructor, when it is no MpvVideoWindow any more (no downcast then).

@@ -57,14 +57,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui.dragBtn && pairFollower && event->type() == QEvent::MouseButtonPress)
         pairFollower->useDockedRelation();
-    if (watched == ui.dragBtn &&
-        handleDragHandleEvent(this, ui.dragBtn, videoWindow, event, dragOffset))
+    if (watched == ui.dragBtn && pairing->handleDragHandleEvent(ui.dragBtn, event))
         return true;
     const bool pairWindow = watched == this || (videoWatched && watched == videoWatched.data());
     // Over a maximised picture the controls come and go with the pointer, not with activation.
     const bool overPicture = fullScreenControls && fullScreenControls->isOverPicture();
     if (pairWindow && event->type() == QEvent::WindowActivate && !overPicture)
-        raisePartnerWindow(this, videoWindow, watched == this);
+        pairing->raisePartner(watched == this);
     if (pairWindow && event->type() == QEvent::Wheel) {
         const QPoint turn = static_cast<QWheelEvent *>(event)->angleDelta();
         volume->wheel(turn.y() != 0 ? turn.y() : turn.x());

@@ -416,43 +416,44 @@ void TstWindowRules::raisingThePartner()
     control.resize(200, 80);
     QWindow video;
     video.resize(200, 120);
+    auto *pairing = new WindowPairing(&control, &video);
 
     // Not shown by start-up yet: left alone.
-    raisePartnerWindow(&control, &video, true);
+    pairing->raisePartner(true);
     QVERIFY(!video.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
 
     video.show();
     QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
     video.setWindowStates(Qt::WindowMinimized);
-    raisePartnerWindow(&control, &video, true);
+    pairing->raisePartner(true);
     QCOMPARE(video.windowStates(), Qt::WindowStates(Qt::WindowNoState));
     QVERIFY(video.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
 
     // The video window activated: the control window comes back, from hidden or minimised.
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
     control.showMinimized();
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(!control.isMinimized());
     QVERIFY(control.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
 
     // A full-screen video window keeps the control window hidden and itself untouched.
     control.hide();
     video.showFullScreen();
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isHidden());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
-    raisePartnerWindow(&control, &video, true);
+    QTRY_VERIFY(!pairing->raisingPartner());
+    pairing->raisePartner(true);
     QVERIFY(video.windowStates().testFlag(Qt::WindowFullScreen));
 
     // Without a partner nothing happens at all.
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
-    raisePartnerWindow(&control, nullptr, true);
-    QVERIFY(!control.property("vt_pair_sync_active").toBool());
+    auto *alone = new WindowPairing(&control, nullptr);
+    alone->raisePartner(true);
+    QVERIFY(!alone->raisingPartner());
 }
 
 void TstWindowRules::guardStopsTheBounce()
@@ -463,16 +464,17 @@ void TstWindowRules::guardStopsTheBounce()
     video.resize(200, 120);
     video.show();
     QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
+    auto *pairing = new WindowPairing(&control, &video);
 
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isVisible());
-    QVERIFY(control.property("vt_pair_sync_active").toBool());
+    QVERIFY(pairing->raisingPartner());
     // Until the event loop runs again, the partner's own activation changes nothing.
     control.hide();
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isHidden());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
-    raisePartnerWindow(&control, &video, false);
+    QTRY_VERIFY(!pairing->raisingPartner());
+    pairing->raisePartner(false);
     QVERIFY(control.isVisible());
 }
 
