@@ -9,6 +9,7 @@
 #include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "icon_resources.h"
+#include "media_opener.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
 #include "playback_menu.h"
@@ -27,6 +28,7 @@
 #include "window_pairing.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -107,7 +109,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         commands->perform(action, CommandSource::Menu, argument);
     };
     menuHooks.chooseSubtitleFile = [this] {
-        QTimer::singleShot(0, this, &MainWindow::chooseSubtitleFile);
+        QTimer::singleShot(0, opener, &MediaOpener::chooseSubtitleFile);
     };
     menuHooks.recentEntries = [this] {
         return recentFiles ? recentFiles->entries() : QStringList();
@@ -171,6 +173,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     followMediaKind(ui, playback, this);
     setUpCasting();
     setUpOnlineStreams();
+    setUpOpening();
     setUpPlaylist();
     setUpDesktop();
     // A store that cannot be written (a full disk, a read-only folder) is told once.
@@ -215,11 +218,12 @@ void MainWindow::connectControls()
                 &MainWindow::updatePlayPauseIcon);
         connect(playback, &PlaybackModel::statusChanged, this, &MainWindow::onPlayerStatusChanged);
     }
-    connect(ui.pasteBtn, &QPushButton::clicked, this, &MainWindow::pasteFromClipboard);
+    connect(ui.pasteBtn, &QPushButton::clicked, this,
+            [this] { openWithTextFromField(QGuiApplication::clipboard()->text()); });
     connect(ui.clearBtn, &QPushButton::clicked, ui.urlEdit, &QLineEdit::clear);
     connect(ui.urlEdit, &QLineEdit::editingFinished, this, &MainWindow::onUrlEditingFinished);
-    connect(ui.urlEdit, &QLineEdit::returnPressed, this, &MainWindow::onUrlReturnPressed);
-    connect(ui.openFileBtn, &QPushButton::clicked, this, &MainWindow::chooseFile);
+    connect(ui.urlEdit, &QLineEdit::returnPressed, this,
+            [this] { openWithTextFromField(ui.urlEdit->text()); });
 }
 
 void MainWindow::restoreChoices()
@@ -266,21 +270,9 @@ void MainWindow::onQualityChanged(int index)
     PlayerSettings::setVideoQuality(q);
     if (videoWindow) {
         playback->setStreamQuality(q);
-        reloadStreamForQuality();
+        opener->reopenStream();
     }
     qCWarning(lcUi, "VIDEO QUALITY: %s", qUtf8Printable(q));
-}
-
-void MainWindow::reloadStreamForQuality()
-{
-    const QString lastInput = playback->lastInput();
-    if (playback->lastInputIsLocal() || lastInput.isEmpty())
-        return;
-    // A reload still opening keeps the place it set out to restore: the engine's position
-    // means nothing until the stream is open again.
-    const MediaStart start =
-        playback->openingStart().value_or(MediaStart{playback->position(), playback->isPaused()});
-    playback->loadMedia(lastInput, start);
 }
 
 void MainWindow::updateSubtitleClearance()

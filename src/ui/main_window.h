@@ -25,6 +25,7 @@ class DesktopMediaControls;
 class PlaybackInhibit;
 class FileStereo;
 class FullScreenControls;
+class MediaOpener;
 class PairFollower;
 class MpvVideoWindow;
 class PlaybackModel;
@@ -48,10 +49,8 @@ public:
     ~MainWindow() override;
 
     // The one entry for opening a path or URL: cleans and remembers the text, and loads it into
-    // the video window on the next event-loop turn when it is loadable.
+    // the video window on the next event-loop turn when it is loadable (the media opener).
     void openMedia(const QString &input);
-    // The same, starting at a place (and paused there when the start says so).
-    void openMediaAt(const QString &input, const MediaStart &start);
     // Opens an address that did not come from the user's own hands (a link, the phone, another
     // start) when the outside-address rule lets it through. A refused address loads and stores
     // nothing; the status line shows the refusal, which is also returned (empty when opened).
@@ -109,16 +108,13 @@ private:
     void onStereoChanged(const StereoSettings &settings, unsigned parts, StereoChange change);
     void showStereo(const StereoSettings &settings);
     void onQualityChanged(int index);
-    void reloadStreamForQuality();
     void onPlayerStatusChanged(PlayerStatus status, const QString &text);
-    // The text shown and remembered for an open (field, last address and folder).
-    void noteOpening(const QString &input);
     void resetProgressDisplay();
+    // The URL field and the media opener (main_window_media.cpp).
+    void setUpOpening();
     void onUrlEditingFinished();
-    void onUrlReturnPressed();
-    void pasteFromClipboard();
+    // Typed or pasted: the keys go back to playback once it opens.
     void openWithTextFromField(const QString &text);
-    void chooseFile();
     void closeBoth();
     // Subtitles lifted above the control window where it covers the picture.
     void updateSubtitleClearance();
@@ -140,9 +136,6 @@ private:
     // Tracks, subtitle files, the folder's playlist and the recent files
     // (main_window_playlist.cpp).
     void setUpPlaylist();
-    // True when the text is a subtitle file, which then goes to the video that plays.
-    bool openSubtitleFile(const QString &text);
-    void chooseSubtitleFile();
     void updatePlaylistButtons();
     // A failure or notice: the status line and the overlay say the same sentence.
     void showProblem(const QString &text);
@@ -177,6 +170,8 @@ private:
     // cancels a pending stop.
     QTimer *spinnerStopTimer = nullptr;
     OnlineStreams *onlineStreamSupport = nullptr;
+    // Every open, from every source.
+    MediaOpener *opener = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
 

@@ -24,18 +24,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-namespace {
-
-QString localFileOf(const QString &text)
-{
-    const QUrl url = QUrl::fromUserInput(text);
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    return QFileInfo(text).isAbsolute() ? text : QString();
-}
-
-} // namespace
-
 void MainWindow::setUpPlaylist()
 {
     recentFiles = std::make_unique<RecentFiles>(RecentFiles::defaultPath());
@@ -80,34 +68,6 @@ void MainWindow::updatePlaylistButtons()
     const bool previous = playback && playback->playlist().hasPrevious();
     ui.nextBtn->setEnabled(next);
     ui.prevBtn->setEnabled(previous);
-}
-
-bool MainWindow::openSubtitleFile(const QString &text)
-{
-    const QString path = localFileOf(text);
-    if (path.isEmpty() || !isSubtitleFileName(path) || !QFileInfo(path).isFile())
-        return false;
-    if (!playback || !playback->mediaLoaded()) {
-        showProblem(
-            problemSentence(PlaybackProblem::SubtitleWithoutVideo, QFileInfo(path).fileName()));
-        return true;
-    }
-    playback->loadSubtitle(path);
-    return true;
-}
-
-void MainWindow::chooseSubtitleFile()
-{
-    QString start = PlayerSettings::lastOpenDir();
-    if (playback && playback->lastInputIsLocal())
-        start = QFileInfo(localFileOf(playback->lastInput())).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Load Subtitles"), start,
-        QStringLiteral("Subtitle Files (*.srt *.ass *.ssa *.vtt *.sub);;All Files (*)"));
-    if (file.isEmpty())
-        return;
-    if (!openSubtitleFile(file) && playback && playback->mediaLoaded())
-        playback->loadSubtitle(file);
 }
 
 void MainWindow::showProblem(const QString &text)
