@@ -17,9 +17,9 @@
 #include "player_commands.h"
 #include "player_settings.h"
 #include "player_volume.h"
+#include "playlist_controller.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
-#include "recent_files.h"
 #include "save_notice.h"
 #include "seek_time_tip.h"
 #include "status_line.h"
@@ -112,14 +112,15 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         QTimer::singleShot(0, opener, &MediaOpener::chooseSubtitleFile);
     };
     menuHooks.recentEntries = [this] {
-        return recentFiles ? recentFiles->entries() : QStringList();
+        return playlist ? playlist->recentEntries() : QStringList();
     };
     menuHooks.openRecent = [this](const QString &entry) {
-        openMedia(entry);
+        if (playlist)
+            playlist->openRecent(entry);
     };
     menuHooks.clearRecent = [this] {
-        if (recentFiles)
-            recentFiles->clear();
+        if (playlist)
+            playlist->clearRecent();
     };
     addPresentMenuHooks(menuHooks);
     playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));

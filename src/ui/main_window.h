@@ -31,7 +31,7 @@ class MpvVideoWindow;
 class PlaybackModel;
 class OnlineStreams;
 class PlaybackMenu;
-class RecentFiles;
+class PlaylistController;
 class PlayerCommands;
 class PlayerVolume;
 class QTimer;
@@ -133,10 +133,8 @@ private:
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
     void setUpOnlineStreams();
 
-    // Tracks, subtitle files, the folder's playlist and the recent files
-    // (main_window_playlist.cpp).
+    // The folder's playlist, the recent files and the model's notices (main_window_playlist.cpp).
     void setUpPlaylist();
-    void updatePlaylistButtons();
     // A failure or notice: the status line and the overlay say the same sentence.
     void showProblem(const QString &text);
 
@@ -177,8 +175,8 @@ private:
 
     // What the model noticed about the file now open (no sound device), kept under its title.
     QString openNotice;
-    // The files opened last, for the menu.
-    std::unique_ptr<RecentFiles> recentFiles;
+    // The folder's next and previous video, and the files opened last.
+    PlaylistController *playlist = nullptr;
     // MPRIS on Linux, the media keys on Windows; null without a video window.
     DesktopMediaControls *desktopControls = nullptr;
     // Keeps the screen from blanking while a video plays.
