@@ -12,6 +12,7 @@
 #include "media_opener.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
+#include "pair_window_actions.h"
 #include "playback_menu.h"
 #include "playback_model.h"
 #include "player_commands.h"
@@ -124,7 +125,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     };
     addPresentMenuHooks(menuHooks);
     playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
-    connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
+    connect(ui.closeBtn, &QPushButton::clicked, this, [this] { windowActions->closeBoth(); });
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);
     connectControls();
@@ -163,6 +164,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         connect(fullScreenControls, &FullScreenControls::coveredBottomChanged, this,
                 &MainWindow::updateSubtitleClearance);
     }
+    windowActions = new PairWindowActions(this, videoWindow, fullScreenControls);
     QTimer::singleShot(10, this, [this, stored, legacyVideoPos] {
         if (pairFollower)
             pairFollower->start(stored, legacyVideoPos);
@@ -282,13 +284,6 @@ void MainWindow::updateSubtitleClearance()
         return;
     // Beside the picture the control window covers none of it; over it, only while it shows.
     videoWindow->setSubtitleClearance(fullScreenControls ? fullScreenControls->coveredBottom() : 0);
-}
-
-void MainWindow::closeBoth()
-{
-    if (videoWindow)
-        videoWindow->close();
-    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -27,6 +27,7 @@ class FileStereo;
 class FullScreenControls;
 class MediaOpener;
 class PairFollower;
+class PairWindowActions;
 class MpvVideoWindow;
 class PlaybackModel;
 class OnlineStreams;
@@ -65,9 +66,6 @@ public:
     void updatePlayPauseIcon();
     // The video window's report of the sync dongle coming or going.
     void onDonglePluggedChanged(bool plugged);
-
-    // Video window full screen with the control window hidden, or back to the pair.
-    void toggleFullScreen();
 
     OnlineStreams *onlineStreams() const { return onlineStreamSupport; }
     // What every source's actions go through, and the 3D output they read and ask.
@@ -115,7 +113,6 @@ private:
     void onUrlEditingFinished();
     // Typed or pasted: the keys go back to playback once it opens.
     void openWithTextFromField(const QString &text);
-    void closeBoth();
     // Subtitles lifted above the control window where it covers the picture.
     void updateSubtitleClearance();
 
@@ -140,7 +137,6 @@ private:
 
     // The desktop's media controls and the screen saver (main_window_desktop.cpp).
     void setUpDesktop();
-    void raiseBoth();
 
     // Casting from the phone: the receiver and the cast button (main_window_cast.cpp).
     void setUpCasting();
@@ -196,4 +192,6 @@ private:
     StereoController *stereo = nullptr;
     // The control window over the full-screen picture while the pointer moves.
     FullScreenControls *fullScreenControls = nullptr;
+    // Full screen, bringing the pair forward, closing both.
+    PairWindowActions *windowActions = nullptr;
 };

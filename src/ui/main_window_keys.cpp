@@ -11,6 +11,7 @@
 #include "full_screen_controls.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
+#include "pair_window_actions.h"
 #include "playback_model.h"
 #include "playback_settings.h"
 #include "player_commands.h"
@@ -34,22 +35,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-
-namespace {
-
-bool videoIsFullScreen(const MpvVideoWindow *video)
-{
-    return video && video->windowStates().testFlag(Qt::WindowFullScreen);
-}
-
-void bringForward(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
 
 // ---- Event filter ---------------------------------------------------------------------------
 
@@ -116,7 +101,7 @@ bool MainWindow::handlePairKey(QObject *watched, QKeyEvent *event)
     const bool overPicture = videoWatched && watched == videoWatched.data();
     const bool lineEditFocused =
         !overPicture && qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    const bool fullScreen = videoIsFullScreen(videoWindow);
+    const bool fullScreen = windowActions && windowActions->videoFullScreen();
     const PlayerAction action =
         filteredKeyAction(keyWithModifiers(event->key(), int(event->modifiers())), lineEditFocused,
                           videoWindow, fullScreen);
@@ -128,7 +113,7 @@ bool MainWindow::handlePairKey(QObject *watched, QKeyEvent *event)
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    const bool fullScreen = videoIsFullScreen(videoWindow);
+    const bool fullScreen = windowActions && windowActions->videoFullScreen();
     const PlayerAction action = controlKeyAction(
         keyWithModifiers(event->key(), int(event->modifiers())), videoWindow, fullScreen);
     if (action == PlayerAction::None && event->key() == Qt::Key_Escape && ui.urlEdit->hasFocus()) {
@@ -166,18 +151,17 @@ void MainWindow::setUpCommands()
     };
     // As the window's own close: the places and the settings are written on the way out.
     hooks.quit = [this] {
-        QTimer::singleShot(0, this, &MainWindow::closeBoth);
+        QTimer::singleShot(0, windowActions, &PairWindowActions::closeBoth);
     };
     if (videoWindow) {
         hooks.toggleFullScreen = [this] {
-            toggleFullScreen();
+            windowActions->toggleFullScreen();
         };
         hooks.leaveFullScreen = [this] {
-            if (videoIsFullScreen(videoWindow))
-                toggleFullScreen();
+            windowActions->leaveFullScreen();
         };
         hooks.showControls = [this] {
-            bringForward(this);
+            windowActions->showControls();
         };
         hooks.toggleStatistics = [this] {
             if (videoWindow)
@@ -191,22 +175,6 @@ void MainWindow::setUpCommands()
         };
     }
     commands->setHooks(std::move(hooks));
-}
-
-void MainWindow::toggleFullScreen()
-{
-    if (!videoWindow)
-        return;
-    if (videoIsFullScreen(videoWindow)) {
-        fullScreenControls->leave();
-        videoWindow->showNormal();
-        bringForward(this);
-        setFocus();
-    } else {
-        videoWindow->showFullScreen();
-        hide();
-        fullScreenControls->enter();
-    }
 }
 
 void MainWindow::refreshTick()
