@@ -11,6 +11,7 @@
 #include "icon_resources.h"
 #include "media_opener.h"
 #include "mpv_video_window.h"
+#include "opening_status.h"
 #include "pair_follower.h"
 #include "pair_window_actions.h"
 #include "playback_menu.h"
@@ -21,6 +22,7 @@
 #include "playlist_controller.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
+#include "progress_display.h"
 #include "save_notice.h"
 #include "seek_time_tip.h"
 #include "status_line.h"
@@ -84,10 +86,16 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     new SeekTimeTip(ui.progressSlider, [this] { return playback ? playback->duration() : 0.0; });
     ui.statusLabel->installEventFilter(this);
     ui.dragBtn->installEventFilter(this);
-    spinnerStopTimer = new QTimer(this);
-    spinnerStopTimer->setSingleShot(true);
-    spinnerStopTimer->setInterval(400);
-    connect(spinnerStopTimer, &QTimer::timeout, ui.busySpinner, &PngSpinner::stop);
+    progress = new ProgressDisplay(ui.progressSlider, ui.timeLabel, ui.durationLabel, playback,
+                                   commands, this);
+    openingStatus = new OpeningStatus(ui.statusLabel, ui.busySpinner, playback, this);
+    connect(openingStatus, &OpeningStatus::openFailed, this,
+            [this](const QString &sentence, bool overPlayingFile) {
+                // A failed open leaves nothing playing: the previous file's times would mislead.
+                progress->reset();
+                if (overPlayingFile && !sentence.isEmpty() && videoWindow)
+                    videoWindow->showMessage(sentence);
+            });
 
     connect(ui.advPrevBtn, &QPushButton::clicked, this, [this] {
         commands->perform(PlayerAction::SetBaseAdvance, CommandSource::Button,
@@ -219,7 +227,6 @@ void MainWindow::connectControls()
                 [this] { commands->perform(PlayerAction::TogglePause, CommandSource::Picture); });
         connect(playback, &PlaybackModel::playbackStateChanged, this,
                 &MainWindow::updatePlayPauseIcon);
-        connect(playback, &PlaybackModel::statusChanged, this, &MainWindow::onPlayerStatusChanged);
     }
     connect(ui.pasteBtn, &QPushButton::clicked, this,
             [this] { openWithTextFromField(QGuiApplication::clipboard()->text()); });

@@ -28,6 +28,8 @@ class FullScreenControls;
 class MediaOpener;
 class PairFollower;
 class PairWindowActions;
+class OpeningStatus;
+class ProgressDisplay;
 class MpvVideoWindow;
 class PlaybackModel;
 class OnlineStreams;
@@ -106,8 +108,6 @@ private:
     void onStereoChanged(const StereoSettings &settings, unsigned parts, StereoChange change);
     void showStereo(const StereoSettings &settings);
     void onQualityChanged(int index);
-    void onPlayerStatusChanged(PlayerStatus status, const QString &text);
-    void resetProgressDisplay();
     // The URL field and the media opener (main_window_media.cpp).
     void setUpOpening();
     void onUrlEditingFinished();
@@ -142,7 +142,6 @@ private:
     void setUpCasting();
     void showCastInfo();
     void onCastConnectionChanged(bool connected);
-    void clearAfterCastClose();
 
     // The widgets (dragBtn, playBtn, castBtn, progressSlider, volumeSlider, advSlider,
     // cb3dMode, volumeIcon, timeLabel, durationLabel, urlEdit and the rest).
@@ -157,20 +156,17 @@ private:
     QTimer *progressTimer = nullptr;
     // The phone's session: its receiver, playlist and reports.
     CastController *cast = nullptr;
-    // True while the user holds the seek bar, so the progress display leaves it alone.
-    bool seekDragging = false;
+    // The seek bar and the times beside it.
+    ProgressDisplay *progress = nullptr;
+    // The status line and the spinner through each open.
+    OpeningStatus *openingStatus = nullptr;
 
-    // Stops the spinner a little after an open, so a quick open still shows it; a new open
-    // cancels a pending stop.
-    QTimer *spinnerStopTimer = nullptr;
     OnlineStreams *onlineStreamSupport = nullptr;
     // Every open, from every source.
     MediaOpener *opener = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
 
-    // What the model noticed about the file now open (no sound device), kept under its title.
-    QString openNotice;
     // The folder's next and previous video, and the files opened last.
     PlaylistController *playlist = nullptr;
     // MPRIS on Linux, the media keys on Windows; null without a video window.

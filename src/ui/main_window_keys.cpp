@@ -1,6 +1,5 @@
 // The control window's event filter over the window pair, the keys of both windows turned into
-// actions, the window actions the commands ask of the pair, full screen and the 500 ms progress
-// tick.
+// actions, the hooks through which the commands reach the windows, and the 500 ms tick.
 
 #include "main_window.h"
 
@@ -17,6 +16,7 @@
 #include "player_commands.h"
 #include "player_settings.h"
 #include "player_volume.h"
+#include "progress_display.h"
 #include "screenshot_saver.h"
 #include "seek_step.h"
 #include "status_line.h"
@@ -65,20 +65,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::connectWindowPair()
 {
-    connect(ui.progressSlider, &QSlider::sliderPressed, this, [this] { seekDragging = true; });
-    connect(ui.progressSlider, &QSlider::sliderReleased, this, [this] {
-        seekDragging = false;
-        const double d = playback ? playback->duration() : 0.0;
-        if (d > 0)
-            commands->perform(PlayerAction::SeekTo, CommandSource::Slider,
-                              ui.progressSlider->value() / 1000.0 * d);
-    });
-    // The target of a seek shows at once, before the engine has landed there.
-    connect(commands, &PlayerCommands::seekStarted, this, [this](double target, double duration) {
-        ui.progressSlider->setValue(progressSliderValue(target, duration));
-        ui.timeLabel->setText(formatTime(target));
-        ui.durationLabel->setText(formatTime(duration));
-    });
     if (!videoWindow)
         return;
     connect(videoWindow, &MpvVideoWindow::doubleClicked, this,
@@ -179,17 +165,7 @@ void MainWindow::setUpCommands()
 
 void MainWindow::refreshTick()
 {
-    if (!playback)
-        return;
-    const double p = playback->position();
-    const double d = playback->duration();
-    ui.progressSlider->setEnabled(d > 0);
-    if (d > 0) {
-        if (!seekDragging)
-            ui.progressSlider->setValue(progressSliderValue(p, d));
-        ui.timeLabel->setText(formatTime(p));
-        ui.durationLabel->setText(formatTime(d));
-    }
+    progress->refresh();
     if (cast)
         cast->tick();
 }

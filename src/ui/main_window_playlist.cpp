@@ -5,6 +5,7 @@
 
 #include "media_opener.h"
 #include "mpv_video_window.h"
+#include "opening_status.h"
 #include "playback_model.h"
 #include "player_commands.h"
 #include "playlist_controller.h"
@@ -36,8 +37,9 @@ void MainWindow::setUpPlaylist()
     if (!playback->resumeStore())
         playback->setResumeStore(std::make_unique<ResumeStore>(ResumeStore::defaultPath()));
     connect(playback, &PlaybackModel::notice, this, [this](const QString &text) {
-        openNotice = text;
-        showProblem(text);
+        openingStatus->notice(text);
+        if (videoWindow)
+            videoWindow->showMessage(text);
     });
     connect(playback, &PlaybackModel::subtitleLoaded, this, [this](const QString &name) {
         if (videoWindow)
