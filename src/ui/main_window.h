@@ -19,6 +19,8 @@
 
 class AboutDialog;
 class ShortcutsDialog;
+class SettingsDialog;
+class PlayerPreferences;
 class ControlInputGuard;
 class CastController;
 class DesktopMediaControls;
@@ -80,6 +82,8 @@ public slots:
     void showNodeJsRequiredDialog();
     // The list of keys, from the table that routes them.
     void showShortcutsDialog();
+    // The player's settings; each change holds at once.
+    void showSettingsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -176,6 +180,9 @@ private:
     OnlineStreams *onlineStreamSupport = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
+    QPointer<SettingsDialog> shownSettingsDialog;
+    // The settings dialog's choices, read, checked, kept and put into effect.
+    PlayerPreferences *preferences = nullptr;
 
     // What the model noticed about the file now open (no sound device), kept under its title.
     QString openNotice;
