@@ -294,8 +294,7 @@ void MpvEngine::setStringList(const char *name, const QStringList &values)
     array.u.list = &list;
     const quint64 reply = ++m_lastReply;
     // The engine copies the value before this returns.
-    queued(reply, mpv_set_property_async(m_handle, reply, name, MPV_FORMAT_NODE, &array), name,
-           {});
+    queued(reply, mpv_set_property_async(m_handle, reply, name, MPV_FORMAT_NODE, &array), name, {});
 }
 
 bool MpvEngine::queued(quint64 reply, int rc, QByteArray what, Reply done)

@@ -37,8 +37,7 @@ QStringList readLanguages(const char *key)
     const QString stored = read(QLatin1String(key)).toString();
     const LanguageCodes languages = parseLanguageCodes(stored);
     if (!languages.refused.isEmpty())
-        qCWarning(lcUi).noquote() << "the stored" << key << "holds"
-                                  << languages.refused.size()
+        qCWarning(lcUi).noquote() << "the stored" << key << "holds" << languages.refused.size()
                                   << "words that are no language code: left out";
     return languages.codes;
 }
