@@ -87,10 +87,10 @@ SettingsDialog::SettingsDialog(PlayerPreferences *preferences, QWidget *parent)
                                                                "border-radius:4px;")),
         QMargins(16, 10, 16, 18), QStringLiteral("Settings"), 1.3);
     QWidget *fields = buildFields();
-    // Return in a field takes what was typed; it must not close the dialog through a button.
+    parts.layout->addWidget(scrollableBody(fields, parts.root), 1);
+    // Return in a field takes what was typed; it must not press a button of the dialog.
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
-    parts.layout->addWidget(scrollableBody(fields, parts.root), 1);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QMargins margins = parts.layout->contentsMargins();
     fitDialogToScreen(
@@ -177,6 +177,10 @@ QWidget *SettingsDialog::buildFields()
     });
     form->addRow(fieldLabel(QStringLiteral("Anaglyph mix"), m_anaglyph), m_anaglyph);
 
+    // The folder's name takes the whole width; its buttons go under it.
+    auto *folderColumn = new QVBoxLayout;
+    folderColumn->setContentsMargins(0, 0, 0, 0);
+    folderColumn->setSpacing(6);
     auto *folderRow = new QHBoxLayout;
     folderRow->setContentsMargins(0, 0, 0, 0);
     folderRow->setSpacing(6);
@@ -188,7 +192,8 @@ QWidget *SettingsDialog::buildFields()
                                                   "your Pictures folder"));
     connect(m_screenshotFolder, &QLineEdit::editingFinished, this,
             [this] { takeScreenshotFolder(m_screenshotFolder->text()); });
-    folderRow->addWidget(m_screenshotFolder, 1);
+    folderColumn->addWidget(m_screenshotFolder);
+    folderColumn->addLayout(folderRow);
     auto *choose = new QPushButton(QStringLiteral("Choose…"));
     choose->setObjectName(QStringLiteral("chooseScreenshotFolderBtn"));
     choose->setToolTip(QStringLiteral("Pick the folder for screenshots"));
@@ -202,7 +207,8 @@ QWidget *SettingsDialog::buildFields()
         takeScreenshotFolder(QString());
     });
     folderRow->addWidget(pictures);
-    form->addRow(fieldLabel(QStringLiteral("Screenshots"), m_screenshotFolder), folderRow);
+    folderRow->addStretch();
+    form->addRow(fieldLabel(QStringLiteral("Screenshots"), m_screenshotFolder), folderColumn);
 
     m_playNext = new QCheckBox(QStringLiteral("Play the folder's next video"));
     m_playNext->setObjectName(QStringLiteral("playNextBox"));
@@ -277,10 +283,25 @@ void SettingsDialog::setProblem(const QString &field, const QString &sentence)
     for (const QString &text : m_problems)
         sentences.append(text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.'));
     m_problem->setText(sentences.join(QLatin1Char(' ')));
-    m_problem->setVisible(!sentences.isEmpty());
+    const bool shown = !sentences.isEmpty();
+    if (shown == m_problem->isVisibleTo(this) && !shown)
+        return;
+    m_problem->setVisible(shown);
+    // The sentence is read in full: the dialog takes the height it needs, within the screen.
+    if (isVisible())
+        fitDialogToScreen(this, QSize(width(), 0));
 }
 
-void SettingsDialog::done(int result)
+SettingsDialog::~SettingsDialog()
+{
+    takeWaitingFields();
+    // Hiding, on the way out, takes the focus from a field: its end of editing must not reach
+    // a dialog that is half gone.
+    for (QLineEdit *field : {m_audioLanguages, m_subtitleLanguages, m_screenshotFolder})
+        field->disconnect(this);
+}
+
+void SettingsDialog::takeWaitingFields()
 {
     if (m_audioLanguages->isModified())
         takeLanguages(m_audioLanguages, true);
@@ -288,5 +309,10 @@ void SettingsDialog::done(int result)
         takeLanguages(m_subtitleLanguages, false);
     if (m_screenshotFolder->isModified())
         takeScreenshotFolder(m_screenshotFolder->text());
+}
+
+void SettingsDialog::done(int result)
+{
+    takeWaitingFields();
     QDialog::done(result);
 }

@@ -20,12 +20,14 @@ class SettingsDialog : public QDialog {
 
 public:
     SettingsDialog(PlayerPreferences *preferences, QWidget *parent = nullptr);
+    ~SettingsDialog() override;
 
     // What was typed and not yet taken is taken before the dialog goes.
     void done(int result) override;
 
 private:
     QWidget *buildFields();
+    void takeWaitingFields();
     void takeLanguages(QLineEdit *field, bool audio);
     void takeScreenshotFolder(const QString &folder);
     void chooseScreenshotFolder();
