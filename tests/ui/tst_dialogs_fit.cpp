@@ -6,8 +6,8 @@
 #include "node_js_required_dialog.h"
 #include "player_preferences.h"
 #include "plug_dongle_prompt.h"
-#include "settings_home.h"
 #include "settings_dialog.h"
+#include "settings_home.h"
 #include "shortcuts_dialog.h"
 #include "wait_limits.h"
 
@@ -138,7 +138,8 @@ void TstDialogsFit::checkFits(QDialog *dialog)
 void TstDialogsFit::dialogInsideTheScreen_data()
 {
     QTest::addColumn<QString>("which");
-    for (const char *name : {"About", "Cast", "Account", "Node.js", "Shortcuts", "Settings", "Dongle prompt"})
+    for (const char *name :
+         {"About", "Cast", "Account", "Node.js", "Shortcuts", "Settings", "Dongle prompt"})
         QTest::newRow(name) << QString(name);
 }
 
