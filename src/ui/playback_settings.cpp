@@ -34,7 +34,11 @@ bool readFlag(const char *key)
 
 QStringList readLanguages(const char *key)
 {
-    const QString stored = read(QLatin1String(key)).toString();
+    // A file edited by hand may hold the codes unquoted, which reads back as a list.
+    const QVariant value = read(QLatin1String(key));
+    const QString stored = value.metaType().id() == QMetaType::QStringList
+                               ? value.toStringList().join(QLatin1Char(','))
+                               : value.toString();
     const LanguageCodes languages = parseLanguageCodes(stored);
     if (!languages.refused.isEmpty())
         qCWarning(lcUi).noquote() << "the stored" << key << "holds" << languages.refused.size()

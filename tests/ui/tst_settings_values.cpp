@@ -78,66 +78,40 @@ private slots:
     void storedValueReadsAsTheDefaultOrItsSoundPart_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("expected");
+        const auto row = [](const char *name, const char *key, const QVariant &stored,
+                            const char *reader, const QString &expected) {
+            QTest::newRow(name) << QString(key) << stored << QString(reader) << expected;
+        };
         const QString machine = std::strcmp(hardwareDecodingChoice(), "no") ? "on" : "off";
-        const QString longCode(4000, QChar('a'));
-        QTest::newRow("languages") << "player/audioLanguages"
-                                   << "ger,eng"
-                                   << "audio"
-                                   << "ger, eng";
-        QTest::newRow("a code of 4,000 letters") << "player/audioLanguages" << longCode << "audio"
-                                                 << "";
-        QTest::newRow("codes among junk") << "player/subtitleLanguages"
-                                          << "en,<b>x</b>,pt-BR,,;de"
-                                          << "subtitles"
-                                          << "en, pt-BR, de";
-        QTest::newRow("repeats, any case") << "player/subtitleLanguages"
-                                           << "en,EN,en"
-                                           << "subtitles"
-                                           << "en";
-        QTest::newRow("eleven codes") << "player/audioLanguages"
-                                      << "aa,ab,ac,ad,ae,af,ag,ah,ai,aj,ak"
-                                      << "audio"
-                                      << "aa, ab, ac, ad, ae, af, ag, ah, ai, aj";
-        QTest::newRow("hardware decoding off") << "player/hardwareDecoding"
-                                               << "false"
-                                               << "hwdec"
-                                               << "off";
-        QTest::newRow("hardware decoding damaged") << "player/hardwareDecoding"
-                                                   << "perhaps"
-                                                   << "hwdec" << machine;
-        QTest::newRow("3D output") << "player/outputFor3DFiles"
-                                   << "gm"
-                                   << "output"
-                                   << "gm";
-        QTest::newRow("3D output unknown") << "player/outputFor3DFiles"
-                                           << "hologram"
-                                           << "output"
-                                           << "";
-        QTest::newRow("anaglyph damaged") << "player/anaglyph"
-                                          << "purple"
-                                          << "anaglyph"
-                                          << "0";
-        QTest::newRow("screenshot folder relative") << "player/screenshotFolder"
-                                                    << "shots/here"
-                                                    << "folder"
-                                                    << "";
-        QTest::newRow("screenshot folder longer than a path")
-            << "player/screenshotFolder"
-            << "/" + QString(5000, QChar('d')) << "folder"
-            << "";
-        QTest::newRow("next video damaged") << "player/playNextInFolder"
-                                            << "yes please"
-                                            << "next"
-                                            << "off";
+        row("languages", "player/audioLanguages", "ger,eng", "audio", "ger, eng");
+        // As a file edited by hand has them, unquoted.
+        row("languages as a list", "player/audioLanguages", QStringList{"ger", "eng"}, "audio",
+            "ger, eng");
+        row("a code of 4,000 letters", "player/audioLanguages", QString(4000, QChar('a')), "audio",
+            "");
+        row("codes among junk", "player/subtitleLanguages", "en,<b>x</b>,pt-BR,,;de", "subtitles",
+            "en, pt-BR, de");
+        row("repeats, any case", "player/subtitleLanguages", "en,EN,en", "subtitles", "en");
+        row("eleven codes", "player/audioLanguages", "aa,ab,ac,ad,ae,af,ag,ah,ai,aj,ak", "audio",
+            "aa, ab, ac, ad, ae, af, ag, ah, ai, aj");
+        row("hardware decoding off", "player/hardwareDecoding", "false", "hwdec", "off");
+        row("hardware decoding damaged", "player/hardwareDecoding", "perhaps", "hwdec", machine);
+        row("3D output", "player/outputFor3DFiles", "gm", "output", "gm");
+        row("3D output unknown", "player/outputFor3DFiles", "hologram", "output", "");
+        row("anaglyph damaged", "player/anaglyph", "purple", "anaglyph", "0");
+        row("screenshot folder relative", "player/screenshotFolder", "shots/here", "folder", "");
+        row("screenshot folder longer than a path", "player/screenshotFolder",
+            "/" + QString(5000, QChar('d')), "folder", "");
+        row("next video damaged", "player/playNextInFolder", "yes please", "next", "off");
     }
 
     void storedValueReadsAsTheDefaultOrItsSoundPart()
     {
         QFETCH(QString, key);
-        QFETCH(QString, stored);
+        QFETCH(QVariant, stored);
         QFETCH(QString, reader);
         QFETCH(QString, expected);
         storeSetting(key, stored);
