@@ -78,6 +78,8 @@ enum class PlayerAction {
     AudioDelayReset,
     // The picture as the window shows it, subtitles and all, into the screenshot folder.
     Screenshot,
+    // The settings dialog (languages, decoding, 3D output, screenshots, the folder's next video).
+    ShowSettings,
 };
 
 // The step of one press of the depth and convergence keys.

@@ -88,6 +88,8 @@ bool PlayerCommands::perform(PlayerAction action, CommandSource source, double a
         return runHook(m_hooks.showAbout);
     case PlayerAction::ShowShortcuts:
         return runHook(m_hooks.showShortcuts);
+    case PlayerAction::ShowSettings:
+        return runHook(m_hooks.showSettings);
     case PlayerAction::ToggleFullScreen:
         return runHook(m_hooks.toggleFullScreen);
     case PlayerAction::LeaveFullScreen:

@@ -19,6 +19,8 @@
 
 class AboutDialog;
 class ShortcutsDialog;
+class SettingsDialog;
+class PlayerPreferences;
 class ControlInputGuard;
 class CastController;
 class DesktopMediaControls;
@@ -82,6 +84,8 @@ public slots:
     void showNodeJsRequiredDialog();
     // The list of keys, from the table that routes them.
     void showShortcutsDialog();
+    // The player's settings; each change holds at once.
+    void showSettingsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -166,6 +170,9 @@ private:
     MediaOpener *opener = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
+    QPointer<SettingsDialog> shownSettingsDialog;
+    // The settings dialog's choices, read, checked, kept and put into effect.
+    PlayerPreferences *preferences = nullptr;
 
     // The folder's next and previous video, and the files opened last.
     PlaylistController *playlist = nullptr;

@@ -14,6 +14,7 @@
 #include "playback_model.h"
 #include "playback_settings.h"
 #include "player_commands.h"
+#include "player_preferences.h"
 #include "player_settings.h"
 #include "player_volume.h"
 #include "progress_display.h"
@@ -120,6 +121,8 @@ void MainWindow::setUpCommands()
 {
     stereo = new StereoController(this);
     commands = new PlayerCommands(playback, stereo, this);
+    preferences = new PlayerPreferences(playback, commands, stereo, this);
+    PlayerPreferences::applyStored(playback);
     connect(commands, &PlayerCommands::announced, this, [this](const QString &text) {
         if (videoWindow)
             videoWindow->showMessage(text);
@@ -131,6 +134,9 @@ void MainWindow::setUpCommands()
     };
     hooks.showShortcuts = [this] {
         QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
+    };
+    hooks.showSettings = [this] {
+        QTimer::singleShot(0, this, &MainWindow::showSettingsDialog);
     };
     hooks.setBaseAdvance = [this](int advance) {
         applyBaseAdvance(advance);

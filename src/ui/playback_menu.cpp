@@ -68,6 +68,11 @@ void PlaybackMenu::rebuild()
     keys->setToolTip(QString::fromLatin1(actionInfo(PlayerAction::ShowShortcuts).help) +
                      QStringLiteral(" (K)"));
     connect(keys, &QAction::triggered, this, [this] { perform(PlayerAction::ShowShortcuts); });
+    QAction *settings = m_menu->addAction(QStringLiteral("Settings…"));
+    settings->setObjectName(QStringLiteral("settingsAction"));
+    settings->setToolTip(QString::fromLatin1(actionInfo(PlayerAction::ShowSettings).help) +
+                         QStringLiteral(" (Ctrl+,)"));
+    connect(settings, &QAction::triggered, this, [this] { perform(PlayerAction::ShowSettings); });
     addStereoEntries();
     addPresentEntries();
 }
