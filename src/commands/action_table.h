@@ -44,6 +44,10 @@ enum class PlayerAction {
     SubtitlesNearer,
     // The anaglyph's colour mix: 0 simple, 1 Dubois.
     SetAnaglyph,
+    // Off shows a 3D file's frame as stored (1) or its left eye (0).
+    SetShowStoredFrame,
+    // A passive panel shows the right eye on its even lines (1) or the left (0).
+    SetRightEyeOnEvenLines,
     // The sync dongle's base advance 0..15 as the argument.
     SetBaseAdvance,
     // The statistics of the presents over the picture.
