@@ -11,7 +11,6 @@
 #include "player_commands.h"
 #include "stereo_controller.h"
 
-#include <QHostInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,12 +35,8 @@ void MainWindow::setUpCasting()
 
 void MainWindow::showCastInfo()
 {
-    CastConnectionInfo connection;
-    connection.hostName = QHostInfo::localHostName();
-    connection.addresses = localNetworkAddresses();
-    connection.port = cast->listeningPort();
-    connection.advertised = cast->isAdvertised();
-    CastInfoDialog dialog(connection, this);
+    CastInfoDialog dialog(thisComputerCastConnection(cast->listeningPort(), cast->isAdvertised()),
+                          this);
     dialog.exec();
 }
 
