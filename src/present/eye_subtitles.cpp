@@ -22,6 +22,8 @@ void EyeSubtitles::release()
     m_texture = 0;
     m_madeFor = QSize();
     m_imageSize = QSize();
+    m_areas.clear();
+    m_shownAreas.clear();
     m_program.release();
 }
 
@@ -40,6 +42,7 @@ void EyeSubtitles::update(QSize eye)
     ++m_renders;
     m_imageSize = picture.image.size();
     m_imageAt = picture.at;
+    m_areas = picture.areas;
     if (picture.image.isNull()) {
         m_lastRenderNs = timer.nsecsElapsed();
         return;
@@ -62,6 +65,7 @@ void EyeSubtitles::draw(QRect eye, unsigned vertexArray, double offset)
     update(eye.size());
     if (m_imageSize.isEmpty() || !m_texture)
         return;
+    noteShown(eye, int(std::lround(offset)));
     QOpenGLShaderProgram *program = m_program.program();
     if (!program)
         return;
@@ -85,4 +89,23 @@ void EyeSubtitles::draw(QRect eye, unsigned vertexArray, double offset)
     program->release();
     m_gl->glDisable(GL_BLEND);
     m_gl->glDisable(GL_SCISSOR_TEST);
+}
+
+void EyeSubtitles::measure(QRect eye)
+{
+    if (!m_visible || eye.isEmpty())
+        return;
+    m_ass.setPlainClearance(m_clearance - eye.y());
+    update(eye.size());
+    if (!m_imageSize.isEmpty())
+        noteShown(eye, 0);
+}
+
+void EyeSubtitles::noteShown(QRect eye, int offset)
+{
+    // libass counts rows from the eye's top, the window's pixels from its bottom.
+    for (const QRect &area : m_areas)
+        m_shownAreas.append(QRect(eye.x() + area.x() + offset,
+                                  eye.y() + eye.height() - area.y() - area.height(), area.width(),
+                                  area.height()));
 }

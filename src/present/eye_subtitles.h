@@ -3,6 +3,7 @@
 #include "ass_subtitles.h"
 #include "lazy_shader_program.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -37,6 +38,13 @@ public:
     // vertexArray's full-viewport quad, moved sideways by offset window pixels (their depth in
     // this eye).
     void draw(QRect eye, unsigned vertexArray, double offset = 0.0);
+    // Renders the subtitles for an eye of this place and size without drawing them: where the
+    // engine draws them itself (mode 0), the same renderer says where they are.
+    void measure(QRect eye);
+    // The blocks the subtitles cover in the eyes drawn or measured since the last forget, in
+    // window pixels with the origin at the bottom left, as eye is given.
+    const QList<QRect> &shownAreas() const { return m_shownAreas; }
+    void forgetShownAreas() { m_shownAreas.clear(); }
 
     // Observation for tests and the statistics: renders done and their last cost.
     int renders() const { return m_renders; }
@@ -44,6 +52,7 @@ public:
 
 private:
     void update(QSize eye);
+    void noteShown(QRect eye, int offset);
 
     QOpenGLFunctions_3_3_Core *m_gl;
     LazyShaderProgram m_program;
@@ -57,6 +66,8 @@ private:
     qint64 m_madeAt = -1;
     QSize m_imageSize;
     QPoint m_imageAt;
+    QList<QRect> m_areas;
+    QList<QRect> m_shownAreas;
     int m_renders = 0;
     qint64 m_lastRenderNs = 0;
 };

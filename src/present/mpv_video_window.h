@@ -179,6 +179,8 @@ private:
     void drawPicture(MpvEngine *engine, const PassTarget &target,
                      const StereoRenderer::EyePass &pass);
     void drawOverPicture(const PassTarget &target);
+    // Moves an overlay message on screen off the subtitles of this pass.
+    void keepOverlayClearOfSubtitles(const PassTarget &target);
     void finishPass();
 
     void paintStatistics();
