@@ -63,6 +63,8 @@ test_packages=(
   xdotool
   # the Windows player's tests read the version in its About dialog off the screen
   tesseract-ocr
+  # the two-view clips' x265 and FFmpeg, built from source (scripts/spatial/build-clip-tools.sh)
+  nasm xz-utils
 )
 
 # The Windows player: its libraries cross-built from Debian's source packages, the program, the

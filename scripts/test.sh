@@ -11,6 +11,13 @@ if bash scripts/windows/build-deps.sh --cache-dir >/dev/null 2>&1; then
 else
   wine_app_note="wine-app tests not run: no Windows library cache (build it with: bash scripts/install-deps.sh --windows && bash scripts/windows/build-deps.sh)"
 fi
+# The programs that make the two-view (MV-HEVC) clips, x265 and FFmpeg from trixie's sources:
+# 100 s on 5 cores of a busy machine, about 4 min on 2; built once, then reused. Without them
+# the two-view tests skip. TANDEMVUE_CLIP_TOOLS=0 leaves them out.
+if [ "${TANDEMVUE_CLIP_TOOLS:-1}" != 0 ]; then
+  TANDEMVUE_ENGINE_JOBS=$(nproc 2>/dev/null || echo 2) bash scripts/spatial/build-clip-tools.sh \
+    >/dev/null || echo "the two-view clip tools were not built: their tests skip" >&2
+fi
 bash scripts/install-udev-rule.sh || echo "the dongle's udev rule was not installed (needs root)" >&2
 bash scripts/build.sh -DTANDEMVUE_BUILD_TESTS=ON
 bash scripts/check-windows-backends.sh

@@ -6,29 +6,17 @@
 //
 // Run: scripts/with-xvfb.sh build-<you>/bench/ui/bench_cast_command [rounds]
 
-#include "gl_test_format.h"
-#include "main_window.h"
-#include "mpv_video_window.h"
-#include "standalone_video_window.h"
-#include "tv_websocket_server.h"
+#include "playing_player.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QWebSocket>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
+
+using bench::percentile;
+using bench::waitFor;
 
 QElapsedTimer clockStart;
 
@@ -58,75 +46,36 @@ public:
     }
 };
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    qputenv("TANDEMVUE_CAST_PORT", "0");
-    useCoreProfileDefaults();
+    bench::useOwnFolders(dir);
     QApplication app(argc, argv);
-    app.setOrganizationName("Veltrane Tech");
-    app.setApplicationName("Tandemvue");
+    bench::nameApplication(app);
     const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
     clockStart.start();
 
     const QString clip = dir.filePath("clip.mkv");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=s=320x180:r=30:d=600", "-c:v", "libx264", "-preset",
-                            "ultrafast", "-an", clip});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed\n");
+    if (!bench::makeClip(clip, 600, 250))
         return 2;
-    }
-
-    StandaloneVideoWindow video;
-    video.resize(320, 180);
-    video.show();
-    if (!waitFor([&] { return video.playback()->engineReady(); }, 15000))
-        return 2;
-    MainWindow window(&video);
-    window.show();
-    auto *server = window.findChild<TvWebSocketServer *>();
-    if (!server || !server->isListening())
-        return 2;
-
+    bench::PlayingPlayer player;
+    StandaloneVideoWindow &video = player.video;
     qint64 effectAt = 0;
-    QObject::connect(video.playback(), &PlaybackModel::playbackStateChanged, &window,
+    QObject::connect(video.playback(), &PlaybackModel::playbackStateChanged, &app,
                      [&](bool playing) {
                          if (!playing)
                              effectAt = nowNs();
                      });
-    window.openMedia(clip);
-    if (!waitFor([&] { return video.playback()->isPlaying(); }, 15000))
+    if (!player.start(clip))
         return 2;
 
     QThread phoneThread;
     phoneThread.start();
     PhoneClient phone;
     phone.moveToThread(&phoneThread);
-    const quint16 port = server->listeningPort();
+    const quint16 port = player.server->listeningPort();
     QMetaObject::invokeMethod(&phone, [&] { phone.open(port); });
     if (!waitFor([&] { return phone.greeted.load(); }, 5000))
         return 2;

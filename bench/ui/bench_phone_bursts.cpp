@@ -8,50 +8,18 @@
 //
 // Run: scripts/with-xvfb.sh build-<you>/bench/ui/bench_phone_bursts [repeats of each burst]
 
-#include "gl_test_format.h"
-#include "main_window.h"
-#include "mpv_video_window.h"
-#include "standalone_video_window.h"
-#include "tv_websocket_server.h"
+#include "playing_player.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWebSocket>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <functional>
-#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
-}
+using bench::percentile;
+using bench::waitFor;
 
 // One phone on the calling thread, which must spin its events (waitFor does).
 struct Phone {
@@ -106,38 +74,19 @@ private:
 int main(int argc, char **argv)
 {
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-    qputenv("TANDEMVUE_CAST_PORT", "0");
-    useCoreProfileDefaults();
+    bench::useOwnFolders(dir);
     QApplication app(argc, argv);
-    app.setOrganizationName("Veltrane Tech");
-    app.setApplicationName("Tandemvue");
+    bench::nameApplication(app);
 
     const QString clip = dir.filePath("clip.mkv");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=s=320x180:r=30:d=1200", "-c:v", "libx264", "-preset",
-                            "ultrafast", "-g", "300", "-an", clip});
-    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed\n");
+    if (!bench::makeClip(clip, 1200, 300))
         return 2;
-    }
-
-    StandaloneVideoWindow video;
-    video.resize(320, 180);
-    video.show();
-    if (!waitFor([&] { return video.playback()->engineReady(); }, 15000))
+    bench::PlayingPlayer player;
+    if (!player.start(clip))
         return 2;
-    MainWindow window(&video);
-    window.show();
-    auto *server = window.findChild<TvWebSocketServer *>();
-    if (!server || !server->isListening())
-        return 2;
-    window.openMedia(clip);
-    if (!waitFor([&] { return video.playback()->isPlaying(); }, 15000))
-        return 2;
-    const quint16 port = server->listeningPort();
+    StandaloneVideoWindow &video = player.video;
+    MainWindow &window = *player.window;
+    const quint16 port = player.server->listeningPort();
 
     // Presented frames: the longest gap between two while the bursts run.
     QElapsedTimer clock;

@@ -1,5 +1,6 @@
 #include "playback_model.h"
 
+#include "engine_views.h"
 #include "error_sentences.h"
 #include "mpv_engine.h"
 #include "resume_store.h"
@@ -39,8 +40,11 @@ PlaybackModel::PlaybackModel(QObject *parent) : QObject(parent), m_engine(MpvEng
                 m_status = status;
                 m_statusText = text;
             });
-    if (m_engine)
+    if (m_engine) {
         m_engine->setWakeupCallback(&PlaybackModel::onEngineWakeup, this);
+        // Asked once, before anything opens (a synchronous read).
+        m_engineDecodesViews = ffmpegDecodesViews(m_engine->readString("ffmpeg-version"));
+    }
     m_placeTimer = new QTimer(this);
     m_placeTimer->setInterval(kPlaceIntervalMs);
     connect(m_placeTimer, &QTimer::timeout, this, [this] {

@@ -51,6 +51,8 @@ public:
     // (the engine's lavfi-complex, so each keeps its full size); audio and subtitles stay as
     // they are. 0, 0 (and every next load) shows the file's own track again.
     void pairVideoTracks(int leftTrack, int rightTrack);
+    // The engine decodes every view of a two-view (MV-HEVC) stream (its FFmpeg is 7.1 or later).
+    bool engineDecodesViews() const { return m_engineDecodesViews; }
     // The start asked of the load that is still opening; none once it has opened or failed.
     std::optional<MediaStart> openingStart() const;
     // "audio" or a positive picture height; anything else is "720". Kept for the next load.
@@ -242,6 +244,7 @@ private:
     bool m_endReached = false;
     QList<MediaTrack> m_tracks;
     bool m_videoTracksPaired = false;
+    bool m_engineDecodesViews = false;
     PictureParams m_picture;
     FolderPlaylist m_playlist;
     std::unique_ptr<ResumeStore> m_resume;

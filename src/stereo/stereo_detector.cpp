@@ -38,6 +38,7 @@ StereoDetector::Result StereoDetector::detect(const QString &input, int timeBoun
         probe = probeStereoFile(path.toStdString(), pictureNeededFor(hint), deadline);
     result.detection = decideStereoLayout(probe.container, hint, probe.picture);
     result.twoStream = probe.twoStream;
+    result.views = probe.views;
     if (probe.twoStream.kind == TwoStreamChoice::Kind::Mismatch)
         qCWarning(lcStereo).noquote() << "stereo probe:" << probe.twoStream.problem.c_str();
     if (!probe.failure.empty())

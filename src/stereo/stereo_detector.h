@@ -2,6 +2,7 @@
 
 #include "stereo_layout.h"
 #include "two_stream_rule.h"
+#include "two_view_rule.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -22,6 +23,9 @@ public:
         StereoDetection detection;
         // A pair of video tracks, one per eye, for the engine to stack side by side.
         TwoStreamChoice twoStream;
+        // An HEVC stream's layers and views, for the choice of how to show them (which needs
+        // to know the engine).
+        TwoViewStream views;
     };
 
     explicit StereoDetector(QObject *parent = nullptr);

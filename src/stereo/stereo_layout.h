@@ -16,11 +16,15 @@ struct StereoLayout {
     EyeSqueeze squeeze = EyeSqueeze::Unknown;
     // The right eye's picture comes first (left half, or the upper half).
     bool rightFirst = false;
+    // The eyes are the two views of one stream (MV-HEVC), which the engine packs side by side;
+    // with a mono packing the base view plays alone.
+    bool twoViews = false;
 
     bool isStereo() const { return packing != StereoPacking::Mono; }
     bool operator==(const StereoLayout &o) const
     {
-        return packing == o.packing && squeeze == o.squeeze && rightFirst == o.rightFirst;
+        return packing == o.packing && squeeze == o.squeeze && rightFirst == o.rightFirst &&
+               twoViews == o.twoViews;
     }
     bool operator!=(const StereoLayout &o) const { return !(*this == o); }
 };

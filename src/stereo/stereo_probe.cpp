@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/stereo3d.h>
 #include <libswscale/swscale.h>
 }
@@ -93,6 +94,85 @@ std::vector<VideoTrackShape> videoTracksOf(const AVFormatContext *format)
     return tracks;
 }
 
+// Packets read for the layers: the first instant's, with a margin for streams that put their
+// parameter sets in packets of their own.
+constexpr int kLayerPackets = 8;
+
+std::vector<int> optionNumbers(void *object, const char *name)
+{
+    uint8_t *text = nullptr;
+    if (av_opt_get(object, name, AV_OPT_SEARCH_CHILDREN, &text) < 0 || !text)
+        return {};
+    std::vector<int> numbers = numbersOfOptionText(reinterpret_cast<const char *>(text));
+    av_free(text);
+    return numbers;
+}
+
+// The layers of an HEVC stream's first packets and, with a decoder that knows views, the views
+// it lists and the pictures of the first instant. Leaves the file at its start again.
+TwoViewStream viewsOf(AVFormatContext *format, int index, const AVCodec *codec,
+                      Clock::time_point deadline)
+{
+    TwoViewStream views;
+    const AVStream *stream = format->streams[index];
+    int lengthSize = 0;
+    if (const std::optional<HevcConfig> config = hevcConfigOf(
+            stream->codecpar->extradata, std::size_t(stream->codecpar->extradata_size))) {
+        views.containerLayers = config->layers;
+        lengthSize = config->lengthSize;
+    } else if (stream->codecpar->extradata_size > 0) {
+        views.containerLayers = hevcLayersOfPacket(
+            stream->codecpar->extradata, std::size_t(stream->codecpar->extradata_size), 0);
+    }
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    if (decoder && avcodec_parameters_to_context(decoder.get(), stream->codecpar) >= 0) {
+        // One thread: the first instant's pictures come out with its packet.
+        decoder->thread_count = 1;
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "view_ids", "-1", 0);
+        if (avcodec_open2(decoder.get(), codec, &options) < 0)
+            decoder.reset();
+        // A decoder without views leaves the option unused.
+        views.decoderKnowsViews = decoder && !av_dict_get(options, "view_ids", nullptr, 0);
+        av_dict_free(&options);
+    }
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    int packets = 0;
+    bool firstInstantDone = false;
+    int64_t firstPts = AV_NOPTS_VALUE;
+    while (packet && frame && packets < kLayerPackets && Clock::now() < deadline &&
+           av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            ++packets;
+            views.packetLayers.add(
+                hevcLayersOfPacket(packet->data, std::size_t(packet->size), lengthSize));
+            if (decoder && views.decoderKnowsViews && !firstInstantDone &&
+                avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
+                while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+                    if (firstPts == AV_NOPTS_VALUE)
+                        firstPts = frame->pts;
+                    if (frame->pts == firstPts)
+                        views.firstPictures.push_back({frame->width, frame->height});
+                    else
+                        firstInstantDone = true;
+                    av_frame_unref(frame.get());
+                }
+                if (!views.firstPictures.empty())
+                    firstInstantDone = true;
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    if (decoder && views.decoderKnowsViews) {
+        views.viewIds = optionNumbers(decoder.get(), "view_ids_available");
+        views.viewPositions = optionNumbers(decoder.get(), "view_pos_available");
+    }
+    av_seek_frame(format, index, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
+                  AVSEEK_FLAG_BACKWARD);
+    return views;
+}
+
 std::string fileNameOf(const std::string &path)
 {
     const std::size_t slash = path.find_last_of("/\\");
@@ -159,6 +239,12 @@ StereoProbe probeStereoFile(const std::string &utf8Path, bool wantPicture,
         return probe;
     }
     AVStream *stream = format->streams[index];
+    if (stream->codecpar->codec_id == AV_CODEC_ID_HEVC) {
+        probe.views = viewsOf(format.get(), index, codec, deadline);
+        // The views are the eyes; what the base view's own signalling says does not apply.
+        if (twoViewChoiceFor(probe.views, true).kind != TwoViewChoice::Kind::None)
+            return probe;
+    }
     probe.container = containerLayout(stream);
     if (probe.container)
         return probe;

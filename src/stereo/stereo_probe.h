@@ -3,6 +3,7 @@
 #include "picture_likeness.h"
 #include "stereo_layout.h"
 #include "two_stream_rule.h"
+#include "two_view_rule.h"
 
 #include <chrono>
 #include <optional>
@@ -18,6 +19,9 @@ struct StereoProbe {
     // Two video tracks, one per eye (two_stream_rule.h); a pair is a full side-by-side layout of
     // the container.
     TwoStreamChoice twoStream;
+    // An HEVC stream's layers and views (two_view_rule.h); a stream with a second layer is
+    // looked at no further.
+    TwoViewStream views;
     // The averaged likeness of the pictures looked at; empty when none could be decoded.
     std::optional<LikenessScores> picture;
     int picturesLooked = 0;

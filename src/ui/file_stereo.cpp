@@ -5,6 +5,9 @@
 #include "player_commands.h"
 #include "player_settings.h"
 #include "stereo_layout_text.h"
+#include "ui_log.h"
+
+#include <QLoggingCategory>
 
 #include <QLabel>
 
@@ -48,6 +51,19 @@ void FileStereo::onDetected(const StereoDetector::Result &result)
     m_detection = result.detection;
     if (result.twoStream.kind == TwoStreamChoice::Kind::Pair)
         emit videoTracksPaired(result.twoStream.leftTrack, result.twoStream.rightTrack);
+    const TwoViewChoice views = twoViewChoiceFor(result.views, m_engineDecodesViews);
+    if (views.kind != TwoViewChoice::Kind::None) {
+        StereoLayout layout;
+        layout.twoViews = true;
+        if (views.kind == TwoViewChoice::Kind::Pair) {
+            // Each view keeps its full size beside the other.
+            layout.packing = StereoPacking::SideBySide;
+            layout.squeeze = EyeSqueeze::Full;
+            emit viewsPaired(views);
+        }
+        m_detection.layout = layout;
+        m_detection.source = LayoutSource::Container;
+    }
     if (!m_stereo)
         return;
     m_stereo->setLayout(m_detection.layout.value_or(StereoLayout{}), StereoChange::File);
@@ -67,12 +83,18 @@ void FileStereo::onDetected(const StereoDetector::Result &result)
             shown.subtitleDepth = remembered->subtitleDepth;
         }
         m_stereo->set(shown, StereoChange::File);
-        if ((mode != before || m_detection.layout) && m_commands) {
+        if ((mode != before || m_detection.layout) && m_commands &&
+            views.kind != TwoViewChoice::Kind::BaseOnly) {
             QString text = stereoModeText(stereoModeNumber(mode), false);
             if (m_detection.layout)
                 text += QStringLiteral(" · file: %1").arg(layoutText(*m_detection.layout));
             m_commands->announceAboutMedia(text);
         }
+    }
+    // Said whatever the mode and the memory: the user would otherwise look for the other eye.
+    if (views.kind == TwoViewChoice::Kind::BaseOnly && m_commands) {
+        qCInfo(lcUi).noquote() << "two-view file in 2D:" << twoViewProblemText(views.problem);
+        m_commands->announceAboutMedia(twoViewProblemText(views.problem));
     }
     showLayout();
     emit decided();

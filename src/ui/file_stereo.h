@@ -26,6 +26,10 @@ public:
     // A new input is being opened: what is known of the last one no longer applies.
     void opening(const QString &input);
 
+    // The engine under the player can decode both views of a two-view (MV-HEVC) stream; without
+    // it such a file plays its first view in 2D and says why.
+    void setEngineDecodesViews(bool decodes) { m_engineDecodesViews = decodes; }
+
     QString identity() const { return m_identity; }
     const StereoDetection &detection() const { return m_detection; }
     FileStereoMemory &memory() { return m_memory; }
@@ -35,6 +39,9 @@ signals:
     void decided();
     // The file's video tracks are the two eyes: the engine is to show them side by side.
     void videoTracksPaired(int leftTrack, int rightTrack);
+    // The file's stream has two views: the engine is to decode both and pack them side by side
+    // (two_view_rule.h).
+    void viewsPaired(const TwoViewChoice &views);
 
 private:
     void onDetected(const StereoDetector::Result &result);
@@ -49,6 +56,7 @@ private:
     FileStereoMemory m_memory;
     QString m_identity;
     StereoDetection m_detection;
+    bool m_engineDecodesViews = false;
     bool m_pending = false;
     // The user changed something before detection answered: that choice stands.
     bool m_userChoseWhilePending = false;

@@ -2,6 +2,7 @@
 #include "folder_playlist.h"
 #include "recent_files.h"
 #include "resume_store.h"
+#include "test_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +19,6 @@ class TestLibraryStores : public QObject {
 
     QTemporaryDir m_dir;
 
-    static void touch(const QString &path, const QByteArray &data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
-
 private slots:
     void folderPlaylist();
     void resumeRules();
@@ -41,7 +34,7 @@ void TestLibraryStores::folderPlaylist()
     QVERIFY(QDir().mkpath(folder));
     for (const char *name : {"Episode 10.mkv", "episode 2.mp4", "Episode 1.webm", "notes.txt",
                              "cover.jpg", "episode 3.MKV"})
-        touch(folder + "/" + name);
+        writeTestFile(folder + "/" + name);
     const FolderPlaylist middle = FolderPlaylist::forFile(folder + "/episode 2.mp4");
     QStringList names;
     for (const QString &file : middle.files())
@@ -71,7 +64,7 @@ void TestLibraryStores::resumeRules()
 
     ResumeStore store(m_dir.filePath("rules/resume.json"));
     const QString film = m_dir.filePath("film.mkv");
-    touch(film);
+    writeTestFile(film);
     store.remember(film, 125.5, 600);
     QCOMPARE(store.placeOf(film).value_or(-1), 125.5);
     // The same file by a file: URL is the same entry.
@@ -95,7 +88,7 @@ void TestLibraryStores::resumeStoreIsBoundedAndSurvivesBadFiles()
 
     // Damaged: kept aside before anything replaces it, then read as empty.
     const QByteArray damaged = "{\"not\": \"an array\"";
-    touch(path, damaged);
+    writeTestFile(path, damaged);
     QVERIFY(!store.placeOf("/videos/film219.mkv"));
     store.remember("/videos/new.mkv", 42, 600);
     QCOMPARE(BoundedJsonFile::read(path, "resume").size(), 1);
@@ -103,7 +96,7 @@ void TestLibraryStores::resumeStoreIsBoundedAndSurvivesBadFiles()
     QVERIFY(aside.open(QIODevice::ReadOnly));
     QCOMPARE(aside.readAll(), damaged);
     // Far past anything written: not one of ours, kept aside too.
-    touch(path, "[" + QByteArray(BoundedJsonFile::kMostBytesRead + 10, ' ') + "]");
+    writeTestFile(path, "[" + QByteArray(BoundedJsonFile::kMostBytesRead + 10, ' ') + "]");
     QVERIFY(!store.placeOf("/videos/new.mkv"));
     store.remember("/videos/new.mkv", 43, 600);
     QVERIFY(QFileInfo(path).size() < 1000);
@@ -129,7 +122,7 @@ void TestLibraryStores::resumeStoreAtItsBoundTakesOneLongEntry()
     const QByteArray full = QJsonDocument(items).toJson(QJsonDocument::Compact);
     QVERIFY(full.size() < BoundedJsonFile::kMostBytes);
     QVERIFY(full.size() > BoundedJsonFile::kMostBytes - 3000);
-    touch(path, full);
+    writeTestFile(path, full);
     ResumeStore store(path);
     const QString longPath = "/videos/" + QString(2845, QLatin1Char('l')) + ".mkv";
     store.remember(longPath, 120, 600);
@@ -148,7 +141,8 @@ void TestLibraryStores::resumeStoreSkipsBadEntries()
     const QString path = m_dir.filePath("shapes/resume.json");
     ResumeStore store(path);
     // Entries of the wrong shape are skipped, not trusted.
-    touch(path, R"([{"key": "/videos/x.mkv", "position": "soon", "duration": 600}, 7, null])");
+    writeTestFile(path,
+                  R"([{"key": "/videos/x.mkv", "position": "soon", "duration": 600}, 7, null])");
     QVERIFY(!store.placeOf("/videos/x.mkv"));
 }
 
@@ -158,7 +152,7 @@ void TestLibraryStores::recentFiles()
     RecentFiles recent(path);
     QVERIFY(recent.entries().isEmpty());
     const QString kept = m_dir.filePath("kept.mkv");
-    touch(kept);
+    writeTestFile(kept);
     for (int i = 0; i < 20; ++i)
         recent.add(QString("https://example.com/v%1").arg(i));
     recent.add(kept);
@@ -171,7 +165,7 @@ void TestLibraryStores::recentFiles()
     QVERIFY(!RecentFiles::isMissingLocalFile(kept));
     QVERIFY(RecentFiles::isMissingLocalFile(m_dir.filePath("gone.mkv")));
     QVERIFY(!RecentFiles::isMissingLocalFile("https://example.com/v5"));
-    touch(path, "\x00\x01garbage");
+    writeTestFile(path, "\x00\x01garbage");
     QVERIFY(recent.entries().isEmpty());
     recent.add(kept);
     QCOMPARE(recent.entries(), QStringList{kept});

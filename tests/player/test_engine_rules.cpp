@@ -1,3 +1,4 @@
+#include "engine_views.h"
 #include "generated_clip.h"
 #include "mpv_engine.h"
 #include "wait_limits.h"
@@ -55,6 +56,36 @@ private slots:
     {
         m_engine = MpvEngine::create();
         QVERIFY(m_engine);
+    }
+
+    // Both views of a two-view stream need FFmpeg 7.1; the engine's own version text decides.
+    void viewsFromTheEnginesFfmpeg_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("Debian 12") << "5.1.6-0+deb12u1" << false;
+        QTest::newRow("Debian 13") << "7.1.1-1+b1" << true;
+        QTest::newRow("release tag") << "n7.1.5" << true;
+        QTest::newRow("7.0") << "7.0.2" << false;
+        QTest::newRow("8.0") << "8.0" << true;
+        QTest::newRow("6.9 is not 7.1") << "6.9" << false;
+        QTest::newRow("git snapshot") << "N-118000-gabcdef" << false;
+        QTest::newRow("empty (no engine)") << "" << false;
+    }
+
+    void viewsFromTheEnginesFfmpeg()
+    {
+        QFETCH(QString, version);
+        QTEST(ffmpegDecodesViews(version), "decodes");
+    }
+
+    // This machine's engine answers for itself as the player asks it.
+    void enginesOwnFfmpegVersion()
+    {
+        const QString version = m_engine->readString("ffmpeg-version");
+        QVERIFY2(!version.isEmpty(), "the engine names no FFmpeg version");
+        qInfo("engine's FFmpeg: %s (both views: %s)", qPrintable(version),
+              ffmpegDecodesViews(version) ? "yes" : "no");
     }
 
     // A misspelt or retired option would otherwise be dropped without a word.

@@ -1,11 +1,7 @@
 #include "error_sentences.h"
 #include "media_tracks.h"
+#include "test_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,14 +11,6 @@ class TestPlaybackRules : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    static void touch(const QString &path, const QByteArray &data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
 
 private slots:
     void sentences_data();
@@ -172,7 +160,7 @@ void TestPlaybackRules::failuresClassified()
     QFETCH(QString, sentence);
     if (input == "EXISTING") {
         input = m_dir.filePath("notes.txt");
-        touch(input, "not a video");
+        writeTestFile(input, "not a video");
     }
     const FailureClue clue{input, local, QStringLiteral("loading failed"), log};
     QCOMPARE(failureSentence(clue), sentence);

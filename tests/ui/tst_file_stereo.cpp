@@ -12,6 +12,7 @@
 #include "settings_home.h"
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
+#include "test_file.h"
 #include "wait_limits.h"
 
 #include <QJsonDocument>
@@ -260,14 +261,9 @@ private slots:
 
     void damagedStoreIsKeptAsideAndRewritten()
     {
-        QDir().mkpath(QFileInfo(memoryFile()).path());
         QFile::remove(memoryFile() + ".damaged");
         const QByteArray damaged = "{\"files\": [ {\"id\": 5, \"mode\": \"sbs\"}, garbage \xff\xfe";
-        {
-            QFile file(memoryFile());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(damaged);
-        }
+        writeTestFile(memoryFile(), damaged);
         storeSetting("player/3dMode", "tb");
         createPair();
         open(m_topBottom);

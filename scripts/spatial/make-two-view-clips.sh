@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Makes the two-view (MV-HEVC) test clips into FOLDER from two differently coloured eyes (left
+# red, right green, each with the same white square moving across, so that a pair from two
+# instants shows), with the programs of build-clip-tools.sh:
+#   two-view-lhvc.mp4     the second layer's parameter sets in an lhvC box (as phones write it)
+#   two-view-plain.mp4    a plain copy: those parameter sets only in the first sample
+#   two-view.mkv          Matroska (no such box there)
+#   two-view-damaged.mp4  with lhvC, but every picture of the second view garbled
+#   side-by-side.mp4      the same pair as one side-by-side HEVC picture (for comparisons)
+# Each eye is 320x180, 25 frames a second, SECONDS long (default 4), a key frame a second,
+# no B-frames (a raw stream has no timestamps to reorder them by).
+#
+#   make-two-view-clips.sh FOLDER [SECONDS]
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=${1:?usage: make-two-view-clips.sh FOLDER [SECONDS]}
+seconds=${2:-4}
+tools=$(bash "$here/build-clip-tools.sh" --cache-dir)/bin
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+eye() { # colour label
+  echo "color=c=$1:s=320x180:r=25:d=$seconds[$2b];color=c=white:s=16x16:r=25:d=$seconds[$2s];[$2b][$2s]overlay=x='mod(n*6,300)':y=82[$2]"
+}
+# The eyes come from the system's ffmpeg (any version makes raw pictures).
+ffmpeg -hide_banner -loglevel error -y -f lavfi \
+  -i "$(eye red l);$(eye 0x00ff00 r);[l][r]hstack" -pix_fmt yuv420p -f rawvideo "$work/pair.yuv"
+
+common=(--input-res 320x180 --fps 25 --bframes 0 --keyint 25 --min-keyint 25 --preset ultrafast
+  --log-level error --no-progress)
+printf -- '--num-views 2\n--format 1\n--input "%s"\n' "$work/pair.yuv" >"$work/views.cfg"
+"$tools/x265" --multiview-config "$work/views.cfg" "${common[@]}" -o "$work/two.hevc" >/dev/null
+"$tools/x265" --input "$work/pair.yuv" "${common[@]}" --input-res 640x180 \
+  -o "$work/sbs.hevc" >/dev/null
+
+# Every coded slice of layer 1 gets its payload overwritten: the headers still say "view 1",
+# its pictures cannot be decoded.
+/usr/bin/python3 - "$work/two.hevc" "$work/damaged.hevc" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+i = 0
+starts = []
+while True:
+    i = data.find(b'\x00\x00\x01', i)
+    if i < 0:
+        break
+    starts.append(i + 3)
+    i += 3
+for k, s in enumerate(starts):
+    end = starts[k + 1] - 3 if k + 1 < len(starts) else len(data)
+    kind = (data[s] >> 1) & 0x3f
+    layer = ((data[s] & 1) << 5) | (data[s + 1] >> 3)
+    if layer == 1 and kind < 32:
+        for j in range(s + 3, end - 1):
+            data[j] = 0xa5 if data[j - 1] != 0 else 0x5a
+open(sys.argv[2], 'wb').write(data)
+PY
+
+mux() { # input output extra...
+  local in=$1 dest=$2
+  shift 2
+  "$tools/ffmpeg" -hide_banner -loglevel error -y -r 25 -i "$in" -c copy "$@" "$dest"
+}
+mux "$work/two.hevc" "$out/two-view-lhvc.mp4" -disposition:v default+multilayer
+mux "$work/two.hevc" "$out/two-view-plain.mp4"
+mux "$work/two.hevc" "$out/two-view.mkv"
+mux "$work/damaged.hevc" "$out/two-view-damaged.mp4" -disposition:v default+multilayer
+mux "$work/sbs.hevc" "$out/side-by-side.mp4"
