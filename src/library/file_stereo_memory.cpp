@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "library_log.h"
 #include "save_notice.h"
+#include "stereo_mode_codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,18 +35,6 @@ void keepAside(const QString &path)
     else
         qCWarning(lcLibrary).noquote()
             << "the per-file 3D memory" << path << "is damaged and cannot be kept aside";
-}
-
-bool knownMode(const QString &mode)
-{
-    // The 3D controller's codes (stereo_settings.cpp); this library sits below it.
-    static const char *const codes[] = {
-        "off",         "sbs",         "tb",         "rb",         "rows", "columns", "checkerboard",
-        "tv-sbs-half", "tv-sbs-full", "tv-tb-half", "tv-tb-full", "gm",   "ab"};
-    for (const char *code : codes)
-        if (mode == QLatin1String(code))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -108,7 +97,7 @@ void FileStereoMemory::load()
             std::clamp(o.value(QStringLiteral("convergence")).toInt(), -40, 40);
         stored.used = qint64(o.value(QStringLiteral("used")).toDouble());
         // An entry that is not whole is dropped alone; the others still count.
-        if (id.isEmpty() || id.size() > 8192 || !knownMode(stored.entry.mode))
+        if (id.isEmpty() || id.size() > 8192 || stereoModeCodeNumber(stored.entry.mode) < 0)
             continue;
         m_entries.insert(id, stored);
         m_clock = std::max(m_clock, stored.used);
@@ -170,7 +159,7 @@ std::optional<FileStereoMemory::Entry> FileStereoMemory::recall(const QString &i
 
 void FileStereoMemory::remember(const QString &identity, const Entry &entry)
 {
-    if (identity.isEmpty() || !knownMode(entry.mode))
+    if (identity.isEmpty() || stereoModeCodeNumber(entry.mode) < 0)
         return;
     Stored stored;
     stored.entry = entry;

@@ -2,12 +2,15 @@
 
 #include "ass_subtitles.h"
 #include "lazy_shader_program.h"
+#include "stereo_view.h"
 
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QOpenGLFunctions_3_3_Core;
 
@@ -46,16 +49,41 @@ public:
     const QList<QRect> &shownAreas() const { return m_shownAreas; }
     void forgetShownAreas() { m_shownAreas.clear(); }
 
+    // The lines of the screen one eye of an interleaved picture owns: rows, columns or squares
+    // of the given parity, counted on the screen from screenPixel, the screen's device pixel
+    // under the window's bottom-left one (rows from the screen's top).
+    struct ScreenLines {
+        Interleave interleave = Interleave::Rows;
+        QPoint screenPixel;
+        int parity = 0;
+    };
+    // One eye's subtitles in full.
+    struct EyeDrawing {
+        // Where the eye is in the window (pixels, origin bottom-left).
+        QRect eye;
+        // The eye's size as the viewer sees it, when that is not its size in the window: a 3D
+        // TV stretches a squeezed half back, so the subtitles are laid out for the stretched
+        // eye and drawn squeezed with it. Empty: the eye's own size.
+        QSize seenSize;
+        // Sideways, in pixels of the eye as seen (the depth in this eye).
+        double offset = 0.0;
+        // Interleaved: only on this eye's lines.
+        std::optional<ScreenLines> lines;
+    };
+    void draw(const EyeDrawing &drawing, unsigned vertexArray);
+
     // Observation for tests and the statistics: renders done and their last cost.
     int renders() const { return m_renders; }
     qint64 lastRenderNs() const { return m_lastRenderNs; }
 
 private:
     void update(QSize eye);
-    void noteShown(QRect eye, int offset);
+    // Keeps where the areas went: sx, sy window pixels per pixel of the eye as seen.
+    void noteShown(QRect eye, double sx, double sy, double offset);
 
     QOpenGLFunctions_3_3_Core *m_gl;
     LazyShaderProgram m_program;
+    LazyShaderProgram m_linesProgram;
     AssSubtitles m_ass;
     unsigned m_texture = 0;
     qint64 m_timeMs = 0;

@@ -4,14 +4,15 @@
 #include "eye_layout.h"
 #include "half_transform.h"
 #include "quad_shaders.h"
+#include "two_eye_shaders.h"
 
 #include <QByteArray>
-#include <QGenericMatrix>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QVector2D>
 #include <QVector4D>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -33,36 +34,17 @@ void main()
 }
 )";
 
-// Both eyes of a side-by-side or top-bottom picture mixed into red-cyan. The vertex stage's
-// transform maps vUv onto the left eye's half, and rightOffset reaches the right eye's sample.
-// An eye moved sideways by convergence shows black where it leaves its half (leftRange and
-// rightRange are the halves' horizontal texture ranges). With DUBOIS the eyes are mixed with the
+// Both eyes of a side-by-side or top-bottom picture mixed into red-cyan (two_eye_shaders.h reads
+// the eyes). With DUBOIS the eyes are mixed with the
 // least-squares matrices in linear light instead of taking red from one eye and green and blue
 // from the other. The mixes are programs of their own, not a branch on a uniform: a software
 // rasterizer runs both sides of a branch for every pixel, and the Dubois side's curve would
 // make every anaglyph with convergence cost as much as a Dubois one. RANGES 0 leaves out the
-// range checks where no eye moves.
+// range checks where no eye moves. The Dubois matrices are constants of the source (one program
+// for each pair of glasses): with uniform matrices a software rasterizer spends more on reading
+// them than on the mix.
 const char *const kAnaglyphFragmentShader = R"(
-uniform sampler2D tex;
-uniform vec2 rightOffset;
-uniform vec2 leftRange;
-uniform vec2 rightRange;
-in vec2 vUv;
-out vec4 frag;
-
-vec3 eyeAt(vec2 at, vec2 range)
-{
-#if RANGES
-    return at.x < range.x || at.x > range.y ? vec3(0.0) : texture(tex, at).rgb;
-#else
-    return texture(tex, at).rgb;
-#endif
-}
-
 #if DUBOIS
-uniform mat3 duboisLeft;
-uniform mat3 duboisRight;
-
 // The sRGB curve and its inverse as a polynomial and three square roots, within half a level of
 // the powers they stand for: nine powers per pixel would cost a software rasterizer more than
 // the rest of the pass.
@@ -83,10 +65,11 @@ vec3 toSrgb(vec3 c)
 void main()
 {
     vec3 left = eyeAt(vUv, leftRange);
-    vec3 right = eyeAt(vUv + rightOffset, rightRange);
+    vec3 right = eyeAt(vRightUv, rightRange);
 #if DUBOIS
-    vec3 mixed = duboisLeft * toLinear(left) + duboisRight * toLinear(right);
-    frag = vec4(toSrgb(clamp(mixed, 0.0, 1.0)), 1.0);
+    // Above 1 the curve stays above 1, which the frame buffer's format clamps.
+    vec3 mixed = DUBOIS_LEFT * toLinear(left) + DUBOIS_RIGHT * toLinear(right);
+    frag = vec4(toSrgb(max(mixed, 0.0)), 1.0);
 #else
     frag = vec4(left.r, right.g, right.b, 1.0);
 #endif
@@ -95,22 +78,37 @@ void main()
 
 // The plain red-cyan mix with the eyes where the file has them (no convergence): two samples and
 // no branch, which a software rasterizer runs several times faster than the general program.
-const char *const kSimpleAnaglyphFragmentShader = R"(#version 330 core
-uniform sampler2D tex;
-uniform vec2 rightOffset;
-in vec2 vUv;
-out vec4 frag;
+const char *const kSimpleAnaglyphFragmentShader = R"(
 void main()
 {
-    frag = vec4(texture(tex, vUv).r, texture(tex, vUv + rightOffset).gb, 1.0);
+    frag = vec4(texture(tex, vUv).r, texture(tex, vRightUv).gb, 1.0);
 }
 )";
 
-// ranges: black where an eye moved by convergence leaves its half.
-QByteArray anaglyphSource(bool dubois, bool ranges)
+// A GLSL mat3 constant of a table given row by row (GLSL fills a matrix column by column).
+QByteArray glslMatrix(const float (&rows)[9])
 {
-    return QByteArray("#version 330 core\n#define DUBOIS ") + (dubois ? "1" : "0") +
-           "\n#define RANGES " + (ranges ? "1" : "0") + "\n" + kAnaglyphFragmentShader;
+    QByteArray text("mat3(");
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            text += QByteArray::number(double(rows[row * 3 + column]), 'g', 9);
+            text += column == 2 && row == 2 ? ")" : ", ";
+        }
+    }
+    return text;
+}
+
+// ranges: black where an eye moved by convergence leaves its half. dubois: the glasses whose
+// least-squares mix it is, or none for the red-cyan channel mix.
+QByteArray anaglyphSource(std::optional<AnaglyphColors> dubois, bool ranges)
+{
+    QByteArray defines = QByteArray("#define DUBOIS ") + (dubois ? "1" : "0") + "\n";
+    if (dubois) {
+        const AnaglyphMatrices &matrices = duboisMatrices(*dubois);
+        defines += "#define DUBOIS_LEFT " + glslMatrix(matrices.left) + "\n#define DUBOIS_RIGHT " +
+                   glslMatrix(matrices.right) + "\n";
+    }
+    return twoEyeFragmentSource(ranges, defines, kAnaglyphFragmentShader);
 }
 
 } // namespace
@@ -119,10 +117,15 @@ void StereoRenderer::initialize()
 {
     // Linked when a pass first needs one: mode 0 at the window's size needs none.
     m_plainProgram.setSources(kEyeVertexShader, kTextureFragmentShader);
-    m_anaglyphProgram.setSources(kEyeVertexShader, anaglyphSource(false, true));
-    m_duboisProgram.setSources(kEyeVertexShader, anaglyphSource(true, true));
-    m_duboisUnmovedProgram.setSources(kEyeVertexShader, anaglyphSource(true, false));
-    m_simpleAnaglyphProgram.setSources(kEyeVertexShader, kSimpleAnaglyphFragmentShader);
+    m_anaglyphProgram.setSources(twoEyeVertexSource(), anaglyphSource(std::nullopt, true));
+    for (const AnaglyphColors colors :
+         {AnaglyphColors::RedCyan, AnaglyphColors::GreenMagenta, AnaglyphColors::AmberBlue}) {
+        for (const bool ranges : {false, true})
+            duboisProgram(colors, ranges)
+                .setSources(twoEyeVertexSource(), anaglyphSource(colors, ranges));
+    }
+    m_simpleAnaglyphProgram.setSources(
+        twoEyeVertexSource(), twoEyeFragmentSource(false, {}, kSimpleAnaglyphFragmentShader));
     setInterleavedSources();
 
     m_quad.create();
@@ -136,12 +139,11 @@ void StereoRenderer::release()
     m_quad.release();
     m_plainProgram.release();
     m_anaglyphProgram.release();
-    m_duboisProgram.release();
-    m_duboisUnmovedProgram.release();
+    for (LazyShaderProgram &program : m_duboisPrograms)
+        program.release();
     m_simpleAnaglyphProgram.release();
-    m_rowsProgram.release();
-    m_columnsProgram.release();
-    m_checkerboardProgram.release();
+    for (LazyShaderProgram &program : m_interleavedPrograms)
+        program.release();
 }
 
 void StereoRenderer::deleteFrame()
@@ -238,12 +240,12 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         anaglyph && redCyan && pass.anaglyph == AnaglyphStyle::Simple && pass.convergence == 0;
     // Only red-cyan has a simple mix: the other glasses always take Dubois's matrices.
     const bool dubois = anaglyph && (!redCyan || pass.anaglyph == AnaglyphStyle::Dubois);
-    QOpenGLShaderProgram *linked = (simpleAnaglyph                    ? m_simpleAnaglyphProgram
-                                    : dubois && pass.convergence == 0 ? m_duboisUnmovedProgram
-                                    : dubois                          ? m_duboisProgram
-                                    : anaglyph                        ? m_anaglyphProgram
-                                                                      : m_plainProgram)
-                                       .program();
+    QOpenGLShaderProgram *linked =
+        (simpleAnaglyph ? m_simpleAnaglyphProgram
+         : dubois       ? duboisProgram(pass.view.colors, pass.convergence != 0)
+         : anaglyph     ? m_anaglyphProgram
+                        : m_plainProgram)
+            .program();
     if (!linked) {
         m_gl->glDisable(GL_SCISSOR_TEST);
         return;
@@ -255,28 +257,7 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         const StereoPacking packing = oneEye ? pass.view.packing : StereoPacking::Mono;
         program.setUniformValue("uvTransform", halfTransform(packing, pass.half));
     } else {
-        // Each eye's shift in texture units of the frame, the left one folded into the
-        // transform.
-        const QVector4D left = halfTransform(pass.view.packing, pass.leftHalf);
-        const QVector4D right = halfTransform(pass.view.packing, 1 - pass.leftHalf);
-        const float width = float(std::max(eye.width(), 1));
-        const float leftShift =
-            float(eyeOffsetPixels(pass.convergence, eye.width(), true)) / width * left.x();
-        const float rightShift =
-            float(eyeOffsetPixels(pass.convergence, eye.width(), false)) / width * right.x();
-        program.setUniformValue("uvTransform",
-                                QVector4D(left.x(), left.y(), left.z() - leftShift, left.w()));
-        program.setUniformValue(
-            "rightOffset",
-            QVector2D(right.z() - left.z() - rightShift + leftShift, right.w() - left.w()));
-        if (pass.convergence == 0) {
-            // No shift: both samples stay inside their halves.
-        } else {
-            program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
-            program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
-        }
-        if (dubois)
-            presentDubois(program, pass);
+        setTwoEyeSampling(program, pass, eye.width());
     }
     drawQuad();
     program.release();
@@ -300,6 +281,28 @@ void StereoRenderer::present(unsigned defaultFrameBuffer, QSize pixels, QRect ey
         m_subtitles.draw(eye, m_quad.vertexArray(),
                          eyeOffsetPixels(pass.subtitleDepth, eye.width(), false));
         m_gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+}
+
+void StereoRenderer::setTwoEyeSampling(QOpenGLShaderProgram &program, const EyePass &pass,
+                                       int eyeWidth)
+{
+    // Each eye's shift in texture units of the frame, the left one folded into the transform.
+    const QVector4D left = halfTransform(pass.view.packing, pass.leftHalf);
+    const QVector4D right = halfTransform(pass.view.packing, 1 - pass.leftHalf);
+    const float width = float(std::max(eyeWidth, 1));
+    const float leftShift =
+        float(eyeOffsetPixels(pass.convergence, eyeWidth, true)) / width * left.x();
+    const float rightShift =
+        float(eyeOffsetPixels(pass.convergence, eyeWidth, false)) / width * right.x();
+    program.setUniformValue("uvTransform",
+                            QVector4D(left.x(), left.y(), left.z() - leftShift, left.w()));
+    program.setUniformValue("rightOffset", QVector2D(right.z() - left.z() - rightShift + leftShift,
+                                                     right.w() - left.w()));
+    // Without a shift both samples stay inside their halves, and the programs have no ranges.
+    if (pass.convergence != 0) {
+        program.setUniformValue("leftRange", QVector2D(left.z(), left.z() + left.x()));
+        program.setUniformValue("rightRange", QVector2D(right.z(), right.z() + right.x()));
     }
 }
 

@@ -14,8 +14,7 @@ class QOpenGLFunctions_3_3_Core;
 // quad that presents it through the stereo shader. Every call needs the window's context current.
 class StereoRenderer {
 public:
-    explicit StereoRenderer(QOpenGLFunctions_3_3_Core *gl)
-        : m_gl(gl), m_subtitles(gl), m_quad(gl)
+    explicit StereoRenderer(QOpenGLFunctions_3_3_Core *gl) : m_gl(gl), m_subtitles(gl), m_quad(gl)
     {}
 
     void initialize();
@@ -70,19 +69,29 @@ private:
     // (stereo_renderer_passes.cpp); the state is set, the eye rectangle cleared around.
     void presentRepacked(const EyePass &pass);
     void presentInterleaved(QRect eye, const EyePass &pass);
-    void presentDubois(QOpenGLShaderProgram &program, const EyePass &pass);
+    // ranges: the program that blacks out what an eye moved by convergence leaves.
+    LazyShaderProgram &duboisProgram(AnaglyphColors colors, bool ranges)
+    {
+        return m_duboisPrograms[int(colors) * 2 + (ranges ? 1 : 0)];
+    }
+    LazyShaderProgram &interleavedProgram(Interleave interleave, bool ranges)
+    {
+        return m_interleavedPrograms[int(interleave) * 2 + (ranges ? 1 : 0)];
+    }
     void setInterleavedSources();
+    // The uniforms of the programs that read both eyes: the left eye's transform, the right
+    // eye's offset from it, each moved by the convergence, and then the halves' ranges.
+    void setTwoEyeSampling(QOpenGLShaderProgram &program, const EyePass &pass, int eyeWidth);
     void drawQuad();
 
     QOpenGLFunctions_3_3_Core *m_gl;
     LazyShaderProgram m_plainProgram;
-    LazyShaderProgram m_rowsProgram;
-    LazyShaderProgram m_columnsProgram;
-    LazyShaderProgram m_checkerboardProgram;
+    // Rows, columns and checkerboard, each without and with the ranges of convergence.
+    LazyShaderProgram m_interleavedPrograms[6];
     LazyShaderProgram m_anaglyphProgram;
-    LazyShaderProgram m_duboisProgram;
-    // Dubois with the eyes where the file has them: no range checks.
-    LazyShaderProgram m_duboisUnmovedProgram;
+    // Each pair of glasses' Dubois mix, with the eyes where the file has them (no range
+    // checks) and moved by convergence.
+    LazyShaderProgram m_duboisPrograms[6];
     LazyShaderProgram m_simpleAnaglyphProgram;
     EyeSubtitles m_subtitles;
     FullQuad m_quad;

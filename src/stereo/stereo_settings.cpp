@@ -1,13 +1,8 @@
 #include "stereo_settings.h"
 
-namespace {
+#include "stereo_mode_codes.h"
 
-const char *const kCodes[] = {
-    "off",         "sbs",         "tb",         "rb",         "rows", "columns", "checkerboard",
-    "tv-sbs-half", "tv-sbs-full", "tv-tb-half", "tv-tb-full", "gm",   "ab"};
-static_assert(sizeof(kCodes) / sizeof(kCodes[0]) == kLastStereoMode + 1);
-
-} // namespace
+static_assert(kStereoModeCodeCount == kLastStereoMode + 1);
 
 StereoMode stereoModeFromNumber(int number)
 {
@@ -33,21 +28,16 @@ int phoneModeNumber(StereoMode mode)
 
 QString stereoModeCode(StereoMode mode)
 {
-    return QLatin1String(kCodes[stereoModeNumber(stereoModeFromNumber(stereoModeNumber(mode)))]);
+    return QLatin1String(
+        kStereoModeCodes[stereoModeNumber(stereoModeFromNumber(stereoModeNumber(mode)))]);
 }
 
 bool isKnownStereoModeCode(const QString &code)
 {
-    for (const char *known : kCodes)
-        if (code == QLatin1String(known))
-            return true;
-    return false;
+    return stereoModeCodeNumber(code) >= 0;
 }
 
 StereoMode stereoModeFromCode(const QString &code)
 {
-    for (int number = 0; number <= kLastStereoMode; ++number)
-        if (code == QLatin1String(kCodes[number]))
-            return stereoModeFromNumber(number);
-    return StereoMode::Off;
+    return stereoModeFromNumber(stereoModeCodeNumber(code));
 }

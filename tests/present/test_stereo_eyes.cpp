@@ -12,6 +12,8 @@
 #include "present_scheduler.h"
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
+#include "stereo_readback.h"
+#include "stereo_view.h"
 #include "wait_limits.h"
 
 #include <QApplication>
@@ -26,62 +28,14 @@
 
 namespace {
 
-// The box of the pixels a test looks for.
-template <typename Match> QRect boxOf(const QImage &image, Match match)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (match(row[x]))
-                box |= QRect(x, y, 1, 1);
-    }
-    return box;
-}
+// A side-by-side pair of 640x360 eyes: dark blue left, dark red right.
+const QString kDarkPairGraph =
+    "color=c=0x202060:s=640x360:r=25:d=3[a];color=c=0x602020:s=640x360:r=25:d=3[b];"
+    "[a][b]hstack=inputs=2[v]";
 
 bool yellow(QRgb c)
 {
     return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 90;
-}
-
-QString describe(QRgb c)
-{
-    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
-
-QString describe(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-double toLinear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double toSrgb(double c)
-{
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
-
-// The Dubois red-cyan result for a left and a right eye colour, worked out here on its own.
-QRgb duboisOf(QRgb left, QRgb right)
-{
-    const double l[3][3] = {
-        {0.437, 0.449, 0.164}, {-0.062, -0.062, -0.024}, {-0.048, -0.050, -0.017}};
-    const double r[3][3] = {
-        {-0.011, -0.032, -0.007}, {0.377, 0.761, 0.009}, {-0.026, -0.093, 1.234}};
-    const double a[3] = {toLinear(qRed(left) / 255.0), toLinear(qGreen(left) / 255.0),
-                         toLinear(qBlue(left) / 255.0)};
-    const double b[3] = {toLinear(qRed(right) / 255.0), toLinear(qGreen(right) / 255.0),
-                         toLinear(qBlue(right) / 255.0)};
-    int out[3];
-    for (int i = 0; i < 3; ++i) {
-        const double v = l[i][0] * a[0] + l[i][1] * a[1] + l[i][2] * a[2] + r[i][0] * b[0] +
-                         r[i][1] * b[1] + r[i][2] * b[2];
-        out[i] = int(std::lround(255.0 * toSrgb(std::clamp(v, 0.0, 1.0))));
-    }
-    return qRgb(out[0], out[1], out[2]);
 }
 
 } // namespace
@@ -130,11 +84,8 @@ class TestStereoEyes : public QObject {
         return ffmpeg.exitCode() == 0 ? out : QString();
     }
 
-    void askForPassWhenIdle()
-    {
-        if (!m_window->presentScheduler()->continuous())
-            m_window->update();
-    }
+    // The dark side-by-side pair with the yellow line at the top.
+    QString pairWithTopLine() { return withTopLine(clip("eyes-1", kDarkPairGraph)); }
 
     // Opens a clip paused in a mode and reads back passes until one of each eye (two, for the
     // frame-sequential modes) satisfies ready.
@@ -151,29 +102,15 @@ class TestStereoEyes : public QObject {
     template <typename Ready> QList<Capture> readEyes(int mode, Ready ready)
     {
         const bool twoEyes = mode == 1 || mode == 2;
-        QList<Capture> last;
-        for (int round = 0; round < 40; ++round) {
-            m_window->captures.clear();
-            m_window->wanted = 6;
-            if (!QTest::qWaitFor(
-                    [&] {
-                        askForPassWhenIdle();
-                        return m_window->wanted <= 0;
-                    },
-                    5000))
-                continue;
-            last = m_window->captures.mid(2);
+        return passesWhen(*m_window, 6, 2, [&](const QList<Capture> &read) {
             bool seen[2] = {false, false};
-            bool all = true;
-            for (const Capture &c : last) {
+            for (const Capture &c : read) {
                 seen[c.eye & 1] = true;
-                all = all && ready(c);
+                if (!ready(c))
+                    return false;
             }
-            if (all && (!twoEyes || (seen[0] && seen[1])))
-                return last;
-            QTest::qWait(100);
-        }
-        return last;
+            return !twoEyes || (seen[0] && seen[1]);
+        });
     }
 
 private slots:
@@ -287,7 +224,8 @@ private slots:
         // Moved within a pass or two of showing, while it shows.
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         askForPassWhenIdle();
+                         if (!m_window->presentScheduler()->continuous())
+                             m_window->update();
                          return label->isVisible() &&
                                 placed().top() > sign.bottom() + OverlayMessage::kSubtitleGap - 2;
                      },
@@ -297,6 +235,103 @@ private slots:
         QVERIFY2(placed().bottom() < m_window->height() / 2, qPrintable(describe(placed())));
         // Centred as before.
         QVERIFY(qAbs(placed().center().x() - m_window->width() / 2) <= 2);
+    }
+
+    // The outputs that show both eyes in one picture: each eye's subtitles at its own depth,
+    // on its own rows, columns or squares only (passive screens), or laid out for the eye as
+    // the TV shows it after stretching a squeezed half back (3D TVs).
+    void linesCarryEachEyesSubtitles_data() { addInterleavedModes(); }
+    void linesCarryEachEyesSubtitles()
+    {
+        QFETCH(int, mode);
+        const QString video = pairWithTopLine();
+        QVERIFY(!video.isEmpty());
+        // Which eye a pixel shows, from a pixel of the background on the same line.
+        const auto leftEyeAt = [mode](const QImage &image, int x, int y) {
+            const QPoint reference = mode == kRowsMode      ? QPoint(5, y)
+                                     : mode == kColumnsMode ? QPoint(x, image.height() - 5)
+                                                            : QPoint(5 + ((x + 5) & 1), y);
+            const QRgb c = image.pixel(reference);
+            return qBlue(c) > qRed(c);
+        };
+        const auto boxes = [&](const QImage &image) {
+            QRect box[2];
+            for (int y = 0; y < 120; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (yellow(image.pixel(x, y)))
+                        box[leftEyeAt(image, x, y) ? 0 : 1] |= QRect(x, y, 1, 1);
+                }
+            }
+            return std::pair{box[0], box[1]};
+        };
+        for (const int depth : {0, 40}) {
+            m_window->setSubtitleDepth(depth);
+            // Nearer: the left eye's line moves right and the right eye's left, 7 pixels each.
+            const int apart = depth == 0 ? 0 : 14;
+            QString why;
+            const QList<Capture> shown = eyesOf(video, mode, [&](const Capture &c) {
+                const auto [left, right] = boxes(c.image);
+                why = "left eye " + describe(left) + ", right eye " + describe(right);
+                return !left.isEmpty() && !right.isEmpty() &&
+                       qAbs(left.left() - right.left() - apart) <= 2 &&
+                       qAbs(left.width() - right.width()) <= 2 && left.width() > 120;
+            });
+            QVERIFY2(!shown.isEmpty(), "no pass was read back");
+            const auto [left, right] = boxes(shown.last().image);
+            QVERIFY2(!left.isEmpty() && !right.isEmpty() &&
+                         qAbs(left.left() - right.left() - apart) <= 2 &&
+                         qAbs(left.width() - right.width()) <= 2 && left.width() > 120,
+                     qPrintable(QStringLiteral("depth %1: %2").arg(depth).arg(why)));
+        }
+    }
+
+    void tvHalvesShowSubtitlesInTheirShape_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("tv-sbs-half") << kTvSideBySideHalfMode;
+        QTest::newRow("tv-tb-half") << kTvTopBottomHalfMode;
+    }
+    void tvHalvesShowSubtitlesInTheirShape()
+    {
+        QFETCH(int, mode);
+        const QString video = pairWithTopLine();
+        QVERIFY(!video.isEmpty());
+        // The line as one eye shows it over the whole 640x360 window.
+        const QList<Capture> whole =
+            eyesOf(video, 1, [](const Capture &c) { return !boxOf(c.image, yellow).isEmpty(); });
+        QVERIFY(!whole.isEmpty());
+        const QRect line = boxOf(whole.last().image, yellow);
+        QVERIFY2(line.width() > 120, qPrintable(describe(line)));
+
+        // Each half holds its eye squeezed to half the width (or height); the TV stretches it
+        // back, so the line must be squeezed just as much, in the same place of its eye.
+        const bool sideBySide = mode == kTvSideBySideHalfMode;
+        const QRect halves[2] = {sideBySide ? QRect(0, 0, 320, 360) : QRect(0, 0, 640, 180),
+                                 sideBySide ? QRect(320, 0, 320, 360) : QRect(0, 180, 640, 180)};
+        const auto inHalf = [](const QImage &image, const QRect &half) {
+            return boxOf(image.copy(half), yellow);
+        };
+        const QRect want =
+            sideBySide ? QRect(line.left() / 2, line.top(), line.width() / 2, line.height())
+                       : QRect(line.left(), line.top() / 2, line.width(), line.height() / 2);
+        const auto shaped = [&](const QImage &image, QString *why) {
+            for (const QRect &half : halves) {
+                const QRect box = inHalf(image, half);
+                if (qAbs(box.left() - want.left()) > 2 || qAbs(box.width() - want.width()) > 3 ||
+                    qAbs(box.top() - want.top()) > 2 || qAbs(box.height() - want.height()) > 3) {
+                    if (why)
+                        *why = describe(box) + " in the half at " + describe(half) + ", expected " +
+                               describe(want);
+                    return false;
+                }
+            }
+            return true;
+        };
+        const QList<Capture> shown =
+            eyesOf(video, mode, [&](const Capture &c) { return shaped(c.image, nullptr); });
+        QVERIFY(!shown.isEmpty());
+        QString why;
+        QVERIFY2(shaped(shown.last().image, &why), qPrintable(why));
     }
 
     // A subtitle file the user loads beside the video (the engine's sub-add) shows the same way.
@@ -352,7 +387,7 @@ private slots:
         m_window->setAnaglyphStyle(AnaglyphStyle(style));
         m_window->setConvergence(convergence);
         const auto mix = [style](QRgb l, QRgb r) {
-            return style == int(AnaglyphStyle::Dubois) ? duboisOf(l, r)
+            return style == int(AnaglyphStyle::Dubois) ? duboisMix(kRedCyanTable, l, r)
                                                        : qRgb(qRed(l), qGreen(r), qBlue(r));
         };
         const QRgb want = mix(left, right);

@@ -10,6 +10,7 @@
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
 #include "stereo_detector.h"
+#include "stereo_readback.h"
 #include "stereo_view.h"
 
 #include <QApplication>
@@ -26,55 +27,6 @@ namespace {
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
-
-bool near(QRgb a, QRgb b, int tolerance = 6)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QString describe(QRgb c)
-{
-    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
-
-double toLinear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double toSrgb(double c)
-{
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
-
-// Dubois's published least-squares matrices (rows: output red, green, blue), applied here on
-// their own to a left and a right eye's colour.
-using Matrix = double[3][3];
-const Matrix kGreenMagentaLeft = {
-    {-0.062, -0.158, -0.039}, {0.284, 0.668, 0.143}, {-0.015, -0.027, 0.021}};
-const Matrix kGreenMagentaRight = {
-    {0.529, 0.705, 0.024}, {-0.016, -0.015, -0.065}, {0.009, 0.075, 0.937}};
-const Matrix kAmberBlueLeft = {
-    {1.062, -0.205, 0.299}, {-0.026, 0.908, 0.068}, {-0.038, -0.173, 0.022}};
-const Matrix kAmberBlueRight = {
-    {-0.016, -0.123, -0.017}, {0.006, 0.062, -0.017}, {0.094, 0.185, 0.911}};
-
-QRgb mixed(const Matrix &l, const Matrix &r, QRgb left, QRgb right)
-{
-    const double a[3] = {toLinear(qRed(left) / 255.0), toLinear(qGreen(left) / 255.0),
-                         toLinear(qBlue(left) / 255.0)};
-    const double b[3] = {toLinear(qRed(right) / 255.0), toLinear(qGreen(right) / 255.0),
-                         toLinear(qBlue(right) / 255.0)};
-    int out[3];
-    for (int i = 0; i < 3; ++i) {
-        const double v = l[i][0] * a[0] + l[i][1] * a[1] + l[i][2] * a[2] + r[i][0] * b[0] +
-                         r[i][1] * b[1] + r[i][2] * b[2];
-        out[i] = int(std::lround(255.0 * toSrgb(std::clamp(v, 0.0, 1.0))));
-    }
-    return qRgb(out[0], out[1], out[2]);
-}
 
 // A point of the window as fractions of its width and height (from the top-left) and the
 // colour expected there.
@@ -107,26 +59,9 @@ class TestStereoOutputs : public QObject {
     QProcess m_openbox;
     std::unique_ptr<CaptureWindow> m_window;
 
-    // Reads back passes until one satisfies ready (the engine's settings for a new output are
-    // applied asynchronously), and returns the last one read.
     template <typename Ready> QImage pictureWhen(Ready ready)
     {
-        QImage last;
-        for (int round = 0; round < 40; ++round) {
-            m_window->captures.clear();
-            m_window->wanted = 1;
-            if (!QTest::qWaitFor(
-                    [&] {
-                        m_window->update();
-                        return m_window->wanted <= 0;
-                    },
-                    5000))
-                continue;
-            last = m_window->captures.last().image;
-            if (ready(last))
-                return last;
-        }
-        return last;
+        return ::pictureWhen(*m_window, ready);
     }
 
     static bool ffmpeg(const QStringList &arguments)
@@ -222,6 +157,7 @@ private slots:
         m_window->setSwapEyes(false);
         m_window->setShowStoredFrame(false);
         m_window->setLeftOnEvenLines(true);
+        m_window->setConvergence(0);
     }
 
     void outputs_data()
@@ -229,9 +165,9 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("swapped");
         QTest::addColumn<QList<Expect>>("expected");
-        const QRgb gm = mixed(kGreenMagentaLeft, kGreenMagentaRight, kRed, kGreen);
-        const QRgb gmSwapped = mixed(kGreenMagentaLeft, kGreenMagentaRight, kGreen, kRed);
-        const QRgb ab = mixed(kAmberBlueLeft, kAmberBlueRight, kRed, kGreen);
+        const QRgb gm = duboisMix(kGreenMagentaTable, kRed, kGreen);
+        const QRgb gmSwapped = duboisMix(kGreenMagentaTable, kGreen, kRed);
+        const QRgb ab = duboisMix(kAmberBlueTable, kRed, kGreen);
         const auto everywhere = [](QRgb c) {
             return QList<Expect>{{0.25, 0.5, c}, {0.75, 0.5, c}, {0.5, 0.25, c}, {0.5, 0.75, c}};
         };
@@ -317,6 +253,46 @@ private slots:
         });
         QVERIFY2(interleavedRight(picture, mode, corner, leftOnEven, swapped, &why),
                  qPrintable(why));
+    }
+
+    // Nearer: the left eye's picture moves right and the right eye's left, as in the other
+    // outputs; each leaves a black strip at its edge, on its own lines only.
+    void interleavedConvergence_data() { addInterleavedModes(); }
+    void interleavedConvergence()
+    {
+        QFETCH(int, mode);
+        m_window->set3DMode(mode);
+        m_window->setConvergence(40);
+        const QPoint corner = screenCorner(m_window->winId());
+        const auto edgesRight = [&](const QImage &image, QString *why) {
+            const int w = image.width();
+            // Half of 40 pixels of a 1920-pixel eye: 3.3 pixels at 320, 6.7 at 640.
+            for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y) {
+                for (const int x : {0, 1, w - 2, w - 1}) {
+                    const int row = corner.y() + y;
+                    const int column = corner.x() + x;
+                    const int line = mode == kRowsMode      ? row
+                                     : mode == kColumnsMode ? column
+                                                            : row + column;
+                    const bool left = line % 2 == 0;
+                    const bool leftEdge = x < 2;
+                    const QRgb want =
+                        left ? (leftEdge ? kBlack : kRed) : (leftEdge ? kGreen : kBlack);
+                    if (!near(image.pixel(x, y), want, 8)) {
+                        if (why)
+                            *why = QString("pixel %1,%2: %3, expected %4")
+                                       .arg(x)
+                                       .arg(y)
+                                       .arg(describe(image.pixel(x, y)), describe(want));
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        const QImage picture = pictureWhen([&](const QImage &i) { return edgesRight(i, nullptr); });
+        QString why;
+        QVERIFY2(edgesRight(picture, &why), qPrintable(why));
     }
 
     // The window moved down by one device pixel: the rows keep the screen's parity, so what a
