@@ -108,6 +108,14 @@ public:
     qint64 droppedFrames() const { return m_outputDrops + m_decoderDrops; }
     // The engine's own volume property as it last reported it (0 without an engine).
     double engineVolume() const { return m_engine ? m_engineVolume : 0.0; }
+    // The languages the engine picks a file's audio and subtitle tracks by, best first (codes
+    // as "en", "eng", "pt-BR", already checked: see language_codes.h); empty: the file's own
+    // default tracks. The engine chooses tracks as a file opens, so this holds from the next
+    // file on.
+    void setPreferredLanguages(const QStringList &audio, const QStringList &subtitles);
+    // Decoding on the graphics card where the engine finds a safe way to ("auto-safe"), or
+    // never ("no"). Holds at once: the engine starts the decoder of what plays anew.
+    void setHardwareDecoding(bool enabled);
     // The yt-dlp the engine runs for online addresses (empty: the engine's own search), and the
     // options it passes through to yt-dlp (an empty value removes one).
     void setYtDlpPath(const QString &path);

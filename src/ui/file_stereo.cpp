@@ -72,9 +72,9 @@ void FileStereo::onDetected(const StereoDetector::Result &result)
         rememberNow();
     } else {
         const StereoMode before = m_stereo->mode();
-        const StereoMode mode = stereoModeFromCode(
-            modeCodeForFile(remembered ? std::optional<QString>(remembered->mode) : std::nullopt,
-                            m_detection, PlayerSettings::stereoMode()));
+        const StereoMode mode = stereoModeFromCode(modeCodeForFile(
+            remembered ? std::optional<QString>(remembered->mode) : std::nullopt, m_detection,
+            PlayerSettings::stereoMode(), PlayerSettings::outputFor3DFiles()));
         StereoSettings shown = m_stereo->settings();
         shown.mode = mode;
         if (remembered) {
