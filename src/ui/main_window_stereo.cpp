@@ -17,6 +17,7 @@
 #include "ui_log.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QSignalBlocker>
 
 void MainWindow::setUpFileStereo()
@@ -32,6 +33,14 @@ void MainWindow::setUpFileStereo()
         if (playback)
             playback->pairVideoTracks(left, right);
     });
+    if (playback) {
+        fileStereo->setEngineDecodesViews(playback->engineDecodesViews());
+        connect(fileStereo, &FileStereo::viewsPaired, this, [this](const TwoViewChoice &views) {
+            if (playback)
+                playback->pairViews(views.leftView, views.rightView, views.seekKeepsViews);
+        });
+        connect(playback, &PlaybackModel::viewsShown, fileStereo, &FileStereo::viewsShown);
+    }
     if (videoWindow)
         connect(videoWindow, &MpvVideoWindow::stereoOutputRequested, stereo,
                 [this] { stereo->setDonglePlugged(true); });
@@ -101,6 +110,8 @@ void MainWindow::showStereo(const StereoSettings &settings)
     // The mix means something only for the anaglyph; elsewhere it would only take the URL
     // field's room.
     ui.cbAnaglyph->setVisible(settings.mode == StereoMode::Anaglyph);
+    // The glasses' timing likewise exists only while the dongle's packets go out.
+    ui.advanceBox->setVisible(isFrameSequential(settings.mode));
     if (videoWindow)
         videoWindow->setStereoSettings(settings);
 }
