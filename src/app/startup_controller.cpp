@@ -115,12 +115,10 @@ void StartupController::placeVideoWindow()
         m_video->show();
         return;
     }
+    // Nothing remembered: half the screen, at the default place the pair's start keeps.
     const QRect area = m_video->screen()->availableGeometry();
-    const int width = area.width() / 2;
-    const int height = area.height() / 2;
-    m_video->resize(width, height);
-    m_video->setPosition(area.x() + (area.width() - width) / 2,
-                         area.y() + (area.height() - height) / 2 - 120);
+    m_video->setGeometry(
+        PairFollower::defaultVideoPlaceNow(m_video, QSize(area.width() / 2, area.height() / 2)));
     m_video->show();
 }
 

@@ -160,6 +160,15 @@ std::optional<QRect> PairFollower::rememberedVideoPlace(const StoredPairPlace &s
     return restoredVideoPlace(stored, todaysScreens(), kAssumedTitleHeight, kAssumedControlSize);
 }
 
+QRect PairFollower::defaultVideoPlaceNow(const QWindow *video, const QSize &size)
+{
+    const QScreen *screen = screenOrPrimary(video->screen());
+    if (!screen)
+        return QRect(video->position(), size);
+    return defaultVideoPlace(screen->availableGeometry(), size, kAssumedControlSize.height(),
+                             kAssumedControlSize.width(), kAssumedTitleHeight);
+}
+
 QRect PairFollower::controlPlaceNow(const QWidget *control, const QWindow *video)
 {
     const QScreen *screen = screenOrPrimary(video->screen());

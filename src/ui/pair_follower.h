@@ -41,10 +41,16 @@ public:
     // Where the video window was left, when that place still holds on today's screens (before the
     // window is shown: its title bar taken as the usual one).
     static std::optional<QRect> rememberedVideoPlace(const StoredPairPlace &stored);
+    // Where the start puts a video window of this size when nothing is remembered, worked out
+    // before either window is shown (the usual title bar and control window taken), so that the
+    // window shows there once.
+    static QRect defaultVideoPlaceNow(const QWindow *video, const QSize &size);
     // Where the rule puts the control window for the video window as it is now.
     static QRect controlPlaceNow(const QWidget *control, const QWindow *video);
     // The remembered form of the pair's place now (its normal place when maximised).
     StoredPairPlace storedPlace() const;
+    // Whether the start has placed the pair (it waits until both windows are on the screen).
+    bool started() const { return m_started; }
     // The video window docked directly above the control window, as dragging places it.
     void useDockedRelation();
     // Where the control window sits relative to the video window (top-left to top-left).

@@ -3,6 +3,7 @@
 #include "generated_clip.h"
 #include "main_window.h"
 #include "mpv_video_window.h"
+#include "pair_follower.h"
 #include "playback_model.h"
 #include "player_settings.h"
 #include "recent_files.h"
@@ -56,8 +57,6 @@ private slots:
         startup.start();
         const QRect area = video.screen()->availableGeometry();
         QCOMPARE(video.size(), QSize(area.width() / 2, area.height() / 2));
-        QCOMPARE(video.x(), area.x() + (area.width() - area.width() / 2) / 2);
-        QCOMPARE(video.y(), area.y() + (area.height() - area.height() / 2) / 2 - 120);
         // The control window only comes on the first event-loop turn.
         QVERIFY(!startup.controlWindow());
         startup.handleHandoff("https://example.com/early");
@@ -71,13 +70,24 @@ private slots:
         QTRY_COMPARE(control->width(), video.width());
     }
 
-    void theWindowsShowOnceWhereThePairWasLeft()
+    void theWindowsShowOnceWhereTheyStay_data()
     {
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("where the pair was left") << true;
+        QTest::newRow("first start, at the default place") << false;
+    }
+
+    void theWindowsShowOnceWhereTheyStay()
+    {
+        QFETCH(bool, remembered);
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QRect area = screen->availableGeometry();
         const QRect left(area.x() + 150, area.y() + 120, 480, 270);
-        PlayerSettings::setPairPlace(
-            {left, screen->name(), screen->geometry(), screen->devicePixelRatio()});
+        if (remembered)
+            PlayerSettings::setPairPlace(
+                {left, screen->name(), screen->geometry(), screen->devicePixelRatio()});
+        else
+            clearSettings();
         StandaloneVideoWindow video;
         StartupController startup(&video, QString());
         // Every place each window is shown or moved to, from its first show on.
@@ -93,23 +103,26 @@ private slots:
         });
         video.installEventFilter(&recorder);
         startup.start();
-        QCOMPARE(video.geometry(), left);
+        const QRect shown = video.geometry();
+        if (remembered)
+            QCOMPARE(shown, left);
         QTRY_VERIFY(startup.controlWindow());
         MainWindow *control = startup.controlWindow();
         control->installEventFilter(&recorder);
         QCOMPARE(control->geometry(),
-                 QRect(left.x(), left.bottom() + 1 + 8, left.width(), control->height()));
+                 QRect(shown.x(), shown.bottom() + 1 + 8, shown.width(), control->height()));
         QVERIFY(QTest::qWaitForWindowExposed(control));
         QVERIFY(QTest::qWaitForWindowExposed(&video));
-        // The placement that follows once both are on the screen (on the next turns of the
-        // event loop) moves neither.
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-        QCOMPARE(video.geometry(), left);
+        // The placement that follows once both are on the screen moves neither.
+        auto *follower = control->findChild<PairFollower *>();
+        QVERIFY(follower);
+        QTRY_VERIFY(follower->started());
+        QCoreApplication::processEvents();
+        QCOMPARE(video.geometry(), shown);
         for (const QRect &place : videoPlaces)
-            QCOMPARE(place, left);
+            QCOMPARE(place, shown);
         for (const QRect &place : controlPlaces)
-            QCOMPARE(place.topLeft(), QPoint(left.x(), left.bottom() + 1 + 8));
+            QCOMPARE(place.topLeft(), QPoint(shown.x(), shown.bottom() + 1 + 8));
         clearSettings();
     }
 
