@@ -217,6 +217,26 @@ private slots:
         QVERIFY2(matches(picture, expected, &why), qPrintable(why));
     }
 
+    // A file the player itself finds to be side by side (here by its name), watched with the
+    // output off: its left eye, whole, over the whole window.
+    void detectedSideBySideShownIn2D()
+    {
+        const QString named = m_dir.filePath("trip.hsbs.mkv");
+        QVERIFY(QFile::exists(named) || QFile::copy(m_dir.filePath("red-green.mkv"), named));
+        const StereoDetector::Result found = StereoDetector::detect(named, 10000);
+        QVERIFY(found.detection.layout);
+        QCOMPARE(found.detection.layout->packing, StereoPacking::SideBySide);
+        m_window->playback()->loadMedia(named);
+        m_window->playback()->pause();
+        m_window->setStereoLayout(*found.detection.layout);
+        m_window->set3DMode(0);
+        const QList<Expect> leftEye{
+            {0.05, 0.5, kRed}, {0.95, 0.5, kRed}, {0.5, 0.05, kRed}, {0.5, 0.95, kRed}};
+        const QImage picture = pictureWhen([&](const QImage &i) { return matches(i, leftEye); });
+        QString why;
+        QVERIFY2(matches(picture, leftEye, &why), qPrintable(why));
+    }
+
     void storedFrameOnRequest()
     {
         m_window->set3DMode(0);
