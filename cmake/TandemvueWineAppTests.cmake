@@ -52,11 +52,3 @@ foreach(check start handoff scheme about cast stereo update uninstall online sub
     LABELS wine-app TIMEOUT 240 SKIP_RETURN_CODE 77 PROCESSORS 2
     FIXTURES_REQUIRED "wine_app_built;wine_app_installed")
 endforeach()
-# Known to fail on the current tree and not yet traced: after the first clip, the picture checks
-# of these four never see the next picture (a handed-over or Explorer-opened clip, the subtitle
-# clip, the side-by-side eyes), while the same player opened by hand under wine shows it. They
-# stay listed by ctest as disabled until that is found.
-set(tv_wine_app_untraced handoff explorer subtitles stereo)
-foreach(check IN LISTS tv_wine_app_untraced)
-  set_tests_properties(wine_app_${check} PROPERTIES DISABLED TRUE)
-endforeach()

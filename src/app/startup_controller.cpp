@@ -8,6 +8,7 @@
 #include "mpv_video_window.h"
 #include "pair_follower.h"
 #include "playback_model.h"
+#include "player_preferences.h"
 #include "player_settings.h"
 #include "resume_store.h"
 
@@ -96,6 +97,8 @@ void StartupController::openStartupMedia()
     // The file opens at the place it was left: the store is there before the controls are.
     if (!playback->resumeStore())
         playback->setResumeStore(std::make_unique<ResumeStore>(ResumeStore::defaultPath()));
+    // The user's languages and decoding before the engine opens its first file.
+    PlayerPreferences::applyStored(playback);
     playback->loadMedia(file);
     // Before any of the engine's events is taken in, so the control window hears them all.
     createControlWindow();

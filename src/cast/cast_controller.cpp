@@ -99,6 +99,12 @@ bool CastController::isAdvertised() const
     return m_advertiser && m_advertiser->isRegistered();
 }
 
+std::function<void(const QJsonObject &)> CastController::laterReplyToSender() const
+{
+    return m_server ? m_server->laterReplyToCommandSender()
+                    : std::function<void(const QJsonObject &)>();
+}
+
 void CastController::onConnectionChanged(bool connected)
 {
     m_connected = connected;

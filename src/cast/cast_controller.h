@@ -60,6 +60,10 @@ public:
     // Reports go out (the media has played since the last item was opened).
     bool isReporting() const { return m_reporting; }
 
+    // For an answer found later (a refused address after its name was looked up): goes to the
+    // phone whose command is being handled now, if it is still there by then.
+    std::function<void(const QJsonObject &)> laterReplyToSender() const;
+
     // One command of a phone, as the server hands it on.
     void handleCommand(const QString &command, const QJsonObject &object);
     // The owner's progress tick: starts the reports once the media plays, then reports.

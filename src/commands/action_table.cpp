@@ -34,6 +34,9 @@ const ActionInfo kActions[] = {
     {PlayerAction::SubtitlesFarther, "subtitles-farther", "Subtitles farther (3D modes)"},
     {PlayerAction::SubtitlesNearer, "subtitles-nearer", "Subtitles nearer (3D modes)"},
     {PlayerAction::SetAnaglyph, "anaglyph-mix", "Choose the anaglyph's colour mix"},
+    {PlayerAction::SetShowStoredFrame, "show-stored-frame", "Show 3D files as stored"},
+    {PlayerAction::SetRightEyeOnEvenLines, "right-eye-on-even-lines",
+     "Passive 3D screen: right eye on even lines"},
     {PlayerAction::SetBaseAdvance, "base-advance", "Set the base advance"},
     {PlayerAction::ToggleStatistics, "statistics", "Statistics of the presents on or off"},
     {PlayerAction::ShowShortcuts, "shortcuts", "Show this list of keys"},
@@ -60,6 +63,8 @@ const ActionInfo kActions[] = {
     // S is the subtitle track here.
     {PlayerAction::Screenshot, "screenshot",
      "Screenshot of the picture as shown (the S of other players)"},
+    {PlayerAction::ShowSettings, "settings",
+     "Settings: languages, hardware decoding, 3D files, screenshots"},
 };
 
 using S = ScreenState;
@@ -126,6 +131,7 @@ const QList<KeyBinding> kBindings = {
     {ctrl(Qt::Key_Equal), PlayerAction::AudioDelayMore, EitherWindow, false, S::Any, nullptr},
     {ctrl(Qt::Key_0), PlayerAction::AudioDelayReset, EitherWindow, false, S::Any, "Ctrl+0"},
     {ctrl(Qt::Key_S), PlayerAction::Screenshot, EitherWindow, false, S::Any, "Ctrl+S"},
+    {ctrl(Qt::Key_Comma), PlayerAction::ShowSettings, EitherWindow, false, S::Any, "Ctrl+,"},
 };
 
 PlayerAction routedAction(KeyRoute route, int key, bool lineEditHasFocus, bool hasVideoWindow,
@@ -141,7 +147,8 @@ PlayerAction routedAction(KeyRoute route, int key, bool lineEditHasFocus, bool h
             continue;
         // About needs no video window; everything else acts on playback or the picture.
         if (!hasVideoWindow && binding.action != PlayerAction::ShowAbout &&
-            binding.action != PlayerAction::ShowShortcuts && binding.action != PlayerAction::Quit)
+            binding.action != PlayerAction::ShowShortcuts && binding.action != PlayerAction::Quit &&
+            binding.action != PlayerAction::ShowSettings)
             continue;
         return binding.action;
     }

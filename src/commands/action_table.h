@@ -44,6 +44,10 @@ enum class PlayerAction {
     SubtitlesNearer,
     // The anaglyph's colour mix: 0 simple, 1 Dubois.
     SetAnaglyph,
+    // Off shows a 3D file's frame as stored (1) or its left eye (0).
+    SetShowStoredFrame,
+    // A passive panel shows the right eye on its even lines (1) or the left (0).
+    SetRightEyeOnEvenLines,
     // The sync dongle's base advance 0..15 as the argument.
     SetBaseAdvance,
     // The statistics of the presents over the picture.
@@ -74,6 +78,8 @@ enum class PlayerAction {
     AudioDelayReset,
     // The picture as the window shows it, subtitles and all, into the screenshot folder.
     Screenshot,
+    // The settings dialog (languages, decoding, 3D output, screenshots, the folder's next video).
+    ShowSettings,
 };
 
 // The step of one press of the depth and convergence keys.

@@ -88,6 +88,8 @@ bool PlayerCommands::perform(PlayerAction action, CommandSource source, double a
         return runHook(m_hooks.showAbout);
     case PlayerAction::ShowShortcuts:
         return runHook(m_hooks.showShortcuts);
+    case PlayerAction::ShowSettings:
+        return runHook(m_hooks.showSettings);
     case PlayerAction::ToggleFullScreen:
         return runHook(m_hooks.toggleFullScreen);
     case PlayerAction::LeaveFullScreen:
@@ -105,6 +107,8 @@ bool PlayerCommands::perform(PlayerAction action, CommandSource source, double a
     case PlayerAction::SubtitlesFarther:
     case PlayerAction::SubtitlesNearer:
     case PlayerAction::SetAnaglyph:
+    case PlayerAction::SetShowStoredFrame:
+    case PlayerAction::SetRightEyeOnEvenLines:
         return performStereo(action, std::isfinite(argument) ? int(std::lround(argument)) : 0,
                              source);
     case PlayerAction::SetBaseAdvance:
@@ -377,6 +381,14 @@ bool PlayerCommands::performStereo(PlayerAction action, int value, CommandSource
         announceDone(source, anaglyphText(style));
         return true;
     }
+    // Settings of how the output looks rather than commands: the menu's tick shows them, and
+    // they hold in every mode (they show once the mode needs them).
+    case PlayerAction::SetShowStoredFrame:
+        m_stereo->setShowStoredFrame(value != 0, StereoChange::UserChoice);
+        return true;
+    case PlayerAction::SetRightEyeOnEvenLines:
+        m_stereo->setRightOnEvenLines(value != 0, StereoChange::UserChoice);
+        return true;
     default:
         break;
     }

@@ -30,6 +30,7 @@ public:
         std::function<void()> showControls;
         std::function<void()> showAbout;
         std::function<void()> showShortcuts;
+        std::function<void()> showSettings;
         std::function<void()> toggleStatistics;
         // Quits as closing the window does.
         std::function<void()> quit;

@@ -269,6 +269,34 @@ void MpvEngine::setFlag(const char *name, bool value)
     queued(reply, mpv_set_property_async(m_handle, reply, name, MPV_FORMAT_FLAG, &flag), name, {});
 }
 
+void MpvEngine::setString(const char *name, const QString &value)
+{
+    QByteArray text = value.toUtf8();
+    char *data = text.data();
+    const quint64 reply = ++m_lastReply;
+    queued(reply, mpv_set_property_async(m_handle, reply, name, MPV_FORMAT_STRING, &data), name,
+           {});
+}
+
+void MpvEngine::setStringList(const char *name, const QStringList &values)
+{
+    std::vector<QByteArray> texts;
+    for (const QString &value : values)
+        texts.push_back(value.toUtf8());
+    std::vector<mpv_node> nodes(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        nodes[i].format = MPV_FORMAT_STRING;
+        nodes[i].u.string = texts[i].data();
+    }
+    mpv_node_list list{static_cast<int>(nodes.size()), nodes.data(), nullptr};
+    mpv_node array;
+    array.format = MPV_FORMAT_NODE_ARRAY;
+    array.u.list = &list;
+    const quint64 reply = ++m_lastReply;
+    // The engine copies the value before this returns.
+    queued(reply, mpv_set_property_async(m_handle, reply, name, MPV_FORMAT_NODE, &array), name, {});
+}
+
 bool MpvEngine::queued(quint64 reply, int rc, QByteArray what, Reply done)
 {
     if (rc < 0) {

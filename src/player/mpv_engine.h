@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -66,6 +67,9 @@ public:
                   Reply done = {});
     void setDouble(const char *name, double value);
     void setFlag(const char *name, bool value);
+    void setString(const char *name, const QString &value);
+    // Sets a list option as a whole list, so no item needs escaping.
+    void setStringList(const char *name, const QStringList &values);
     // Sets a key-value option as a whole map, so no value needs escaping.
     void setStringMap(const char *name, const QMap<QString, QString> &values);
     // Synchronous reads, for what nothing observes (diagnostics, the engine's version). Not on

@@ -16,6 +16,7 @@
 #include <optional>
 
 class MpvEngine;
+class ViewPairing;
 class ResumeStore;
 class QTimer;
 
@@ -53,6 +54,12 @@ public:
     void pairVideoTracks(int leftTrack, int rightTrack);
     // The engine decodes every view of a two-view (MV-HEVC) stream (its FFmpeg is 7.1 or later).
     bool engineDecodesViews() const { return m_engineDecodesViews; }
+    // Shows both views of the loaded file's two-view stream side by side, left view first
+    // (view_pairing.h); every next load shows the file's own picture again. seekKeepsViews: the
+    // container carries the second view's parameter sets. viewsShown says which picture shows.
+    void pairViews(int leftView, int rightView, bool seekKeepsViews);
+    // Both views of a paired file show (false: its base view alone, in 2D).
+    bool viewsBothShown() const;
     // The start asked of the load that is still opening; none once it has opened or failed.
     std::optional<MediaStart> openingStart() const;
     // "audio" or a positive picture height; anything else is "720". Kept for the next load.
@@ -108,6 +115,14 @@ public:
     qint64 droppedFrames() const { return m_outputDrops + m_decoderDrops; }
     // The engine's own volume property as it last reported it (0 without an engine).
     double engineVolume() const { return m_engine ? m_engineVolume : 0.0; }
+    // The languages the engine picks a file's audio and subtitle tracks by, best first (codes
+    // as "en", "eng", "pt-BR", already checked: see language_codes.h); empty: the file's own
+    // default tracks. The engine chooses tracks as a file opens, so this holds from the next
+    // file on.
+    void setPreferredLanguages(const QStringList &audio, const QStringList &subtitles);
+    // Decoding on the graphics card where the engine finds a safe way to ("auto-safe"), or
+    // never ("no"). Holds at once: the engine starts the decoder of what plays anew.
+    void setHardwareDecoding(bool enabled);
     // The yt-dlp the engine runs for online addresses (empty: the engine's own search), and the
     // options it passes through to yt-dlp (an empty value removes one).
     void setYtDlpPath(const QString &path);
@@ -191,6 +206,9 @@ signals:
     void subtitleLoaded(const QString &fileName);
     // Something went wrong that does not stop playback, said as the user reads it.
     void notice(const QString &text);
+    // A paired two-view file shows both views (true) or, after a seek its container cannot
+    // follow, its base view alone (false).
+    void viewsShown(bool both);
     // Emitted once, from the destructor, while the engine still exists.
     void engineClosing();
 
@@ -245,6 +263,9 @@ private:
     QList<MediaTrack> m_tracks;
     bool m_videoTracksPaired = false;
     bool m_engineDecodesViews = false;
+    std::unique_ptr<ViewPairing> m_views;
+    // The load asked to start away from the file's beginning.
+    bool m_startedAway = false;
     PictureParams m_picture;
     FolderPlaylist m_playlist;
     std::unique_ptr<ResumeStore> m_resume;

@@ -3,14 +3,15 @@
 #include "stereo_settings.h"
 
 QString modeCodeForFile(const std::optional<QString> &remembered, const StereoDetection &detected,
-                        const QString &storedCode)
+                        const QString &storedMode, const QString &outputFor3D)
 {
     if (remembered)
         return *remembered;
     if (!detected.layout)
-        return storedCode;
+        return storedMode;
     if (!detected.layout->isStereo())
         return QStringLiteral("off");
+    const QString &storedCode = isKnownStereoModeCode(outputFor3D) ? outputFor3D : storedMode;
     if (storedCode == QLatin1String("sbs") || storedCode == QLatin1String("tb"))
         return detected.layout->packing == StereoPacking::TopBottom ? QStringLiteral("tb")
                                                                     : QStringLiteral("sbs");

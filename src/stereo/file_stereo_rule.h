@@ -14,5 +14,9 @@
 // who watches flat (without glasses one eye a refresh is only flicker; plugging the dongle in
 // moves the stored mode to a shutter mode by itself). A file nothing decides keeps the stored
 // mode. An unknown stored code is "off".
+//
+// outputFor3D, when it is a known code, is the output the user wants 3D files in whatever was
+// chosen last: it takes the stored mode's place for a file detected as 3D (the same shutter rule
+// holds); empty leaves the stored mode.
 QString modeCodeForFile(const std::optional<QString> &remembered, const StereoDetection &detected,
-                        const QString &storedCode);
+                        const QString &storedMode, const QString &outputFor3D = QString());

@@ -50,60 +50,53 @@ void StereoController::set(const StereoSettings &settings, StereoChange change)
           change);
 }
 
-void StereoController::setMode(StereoMode mode, StereoChange change)
+template <typename Value>
+void StereoController::setPart(Value StereoSettings::*field, const Value &value, unsigned part,
+                               StereoChange change)
 {
     StereoSettings next = m_settings;
-    next.mode = mode;
-    apply(next, ModePart, change);
+    next.*field = value;
+    apply(next, part, change);
+}
+
+void StereoController::setMode(StereoMode mode, StereoChange change)
+{
+    setPart(&StereoSettings::mode, mode, ModePart, change);
 }
 
 void StereoController::setLayout(const StereoLayout &layout, StereoChange change)
 {
-    StereoSettings next = m_settings;
-    next.layout = layout;
-    apply(next, LayoutPart, change);
+    setPart(&StereoSettings::layout, layout, LayoutPart, change);
 }
 
 void StereoController::setSwapEyes(bool swapped, StereoChange change)
 {
-    StereoSettings next = m_settings;
-    next.swapEyes = swapped;
-    apply(next, SwapPart, change);
+    setPart(&StereoSettings::swapEyes, swapped, SwapPart, change);
 }
 
 void StereoController::setConvergence(int value, StereoChange change)
 {
-    StereoSettings next = m_settings;
-    next.convergence = value;
-    apply(next, ConvergencePart, change);
+    setPart(&StereoSettings::convergence, value, ConvergencePart, change);
 }
 
 void StereoController::setSubtitleDepth(int value, StereoChange change)
 {
-    StereoSettings next = m_settings;
-    next.subtitleDepth = value;
-    apply(next, DepthPart, change);
+    setPart(&StereoSettings::subtitleDepth, value, DepthPart, change);
 }
 
 void StereoController::setAnaglyph(AnaglyphStyle style, StereoChange change)
 {
-    StereoSettings next = m_settings;
-    next.anaglyph = style;
-    apply(next, AnaglyphPart, change);
+    setPart(&StereoSettings::anaglyph, style, AnaglyphPart, change);
 }
 
 void StereoController::setRightOnEvenLines(bool right, StereoChange change)
 {
-    StereoSettings next = m_settings;
-    next.rightOnEvenLines = right;
-    apply(next, PanelPart, change);
+    setPart(&StereoSettings::rightOnEvenLines, right, PanelPart, change);
 }
 
 void StereoController::setShowStoredFrame(bool stored, StereoChange change)
 {
-    StereoSettings next = m_settings;
-    next.showStoredFrame = stored;
-    apply(next, PanelPart, change);
+    setPart(&StereoSettings::showStoredFrame, stored, PanelPart, change);
 }
 
 void StereoController::setDonglePlugged(bool plugged)

@@ -68,6 +68,10 @@ signals:
 
 private:
     void apply(const StereoSettings &next, unsigned parts, StereoChange change);
+    // The present value with one member changed, applied as that part.
+    template <typename Value>
+    void setPart(Value StereoSettings::*field, const Value &value, unsigned part,
+                 StereoChange change);
 
     StereoSettings m_settings;
     bool m_donglePlugged = false;

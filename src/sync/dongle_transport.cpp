@@ -4,11 +4,7 @@
 #include "dongle_path.h"
 #include "sync_log.h"
 
-#include <QVariant>
-
 namespace {
-const char *const kTransportProperty = "vt_usb_transport";
-
 QString modeWord(const QString &text)
 {
     const QString word = text.trimmed().toLower();
@@ -29,9 +25,8 @@ bool usesHid(const QString &mode)
 }
 } // namespace
 
-DongleTransport::DongleTransport(QObject *modeHolder, DongleBackend *backend, Hooks hooks,
-                                 QObject *parent)
-    : QObject(parent), m_modeHolder(modeHolder), m_backend(backend), m_hooks(std::move(hooks))
+DongleTransport::DongleTransport(DongleBackend *backend, Hooks hooks, QObject *parent)
+    : QObject(parent), m_backend(backend), m_hooks(std::move(hooks))
 {}
 
 QString DongleTransport::normalizedTransportMode(const QString &text)
@@ -46,23 +41,17 @@ bool DongleTransport::isDonglePath(const QString &path)
 
 void DongleTransport::setTransportMode(const QString &text)
 {
-    if (m_modeHolder)
-        m_modeHolder->setProperty(kTransportProperty, modeWord(text));
+    m_transportMode = modeWord(text);
 }
 
 QString DongleTransport::transportMode() const
 {
-    if (!m_modeHolder)
-        return QStringLiteral("auto");
-    const QVariant value = m_modeHolder->property(kTransportProperty);
-    if (!value.isValid())
-        return QStringLiteral("auto");
-    return modeWord(value.toString());
+    return transportModeChosen() ? m_transportMode : QStringLiteral("auto");
 }
 
 void DongleTransport::ensureTransportMode()
 {
-    if (m_modeHolder && !m_modeHolder->property(kTransportProperty).isValid())
+    if (!transportModeChosen())
         setTransportMode(QStringLiteral("auto"));
 }
 

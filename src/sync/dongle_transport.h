@@ -3,7 +3,6 @@
 #include "device_notice.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -13,8 +12,8 @@ class DongleBackend;
 // The rules that turn scans and plug notices into an open or closed dongle link, a switch of the
 // 3D mode, and donglePluggedChanged. GUI thread only; the backend does the platform work.
 //
-// The transport mode lives in the video window's "vt_usb_transport" property so that it can be
-// set from outside the window.
+// The transport mode ("auto", "winusb" or "hid") is chosen by whoever owns the sync output; until
+// someone chooses, it reads as "auto".
 class DongleTransport : public QObject {
     Q_OBJECT
 
@@ -28,14 +27,16 @@ public:
         std::function<void()> enableSync;
     };
 
-    DongleTransport(QObject *modeHolder, DongleBackend *backend, Hooks hooks,
-                    QObject *parent = nullptr);
+    DongleTransport(DongleBackend *backend, Hooks hooks, QObject *parent = nullptr);
 
     static QString normalizedTransportMode(const QString &text);
     static bool isDonglePath(const QString &path);
 
+    // Any text: trimmed and lower-cased, a word other than the three is "auto".
     void setTransportMode(const QString &text);
     QString transportMode() const;
+    // Whether a mode was set (ensureTransportMode counts).
+    bool transportModeChosen() const { return !m_transportMode.isEmpty(); }
     // At the end of the window's GL set-up: "auto" only when nothing set a mode before.
     void ensureTransportMode();
 
@@ -50,8 +51,9 @@ signals:
 private:
     void switchOnIfOff(bool enableSync);
 
-    QPointer<QObject> m_modeHolder;
     DongleBackend *m_backend;
+    // One of the three words, or empty while none was chosen.
+    QString m_transportMode;
     Hooks m_hooks;
     QString m_packetLinkPath;
 };

@@ -9,12 +9,7 @@
 #include "vblank_source_factory.h"
 
 #include <QTimer>
-#include <QVariant>
 #include <QWindow>
-
-namespace {
-const char *const kMonitorProperty = "vt_vblank_monitor";
-}
 
 SyncOutput::Platform SyncOutput::defaultPlatform()
 {
@@ -46,7 +41,7 @@ SyncOutput::SyncOutput(QWindow *window, WindowHooks hooks, Platform platform)
     transportHooks.enableSync = [this] {
         m_monitor->setSyncEnabled(true);
     };
-    m_transport = new DongleTransport(window, m_backend.get(), std::move(transportHooks), this);
+    m_transport = new DongleTransport(m_backend.get(), std::move(transportHooks), this);
     connect(m_transport, &DongleTransport::donglePluggedChanged, this,
             &SyncOutput::donglePluggedChanged);
     connect(this, &SyncOutput::noticesPending, this, &SyncOutput::drainNotices,
@@ -74,15 +69,14 @@ void SyncOutput::startVblankMonitor()
     std::unique_ptr<VblankSource> source = m_createSource(*target);
     if (!source)
         return;
-    m_window->setProperty(kMonitorProperty, QVariant::fromValue<quint64>(target->handle));
+    m_monitorHandle = target->handle;
     m_monitor->start(std::move(source));
 }
 
 void SyncOutput::stopVblankMonitor()
 {
     m_monitor->stop();
-    if (m_window)
-        m_window->setProperty(kMonitorProperty, QVariant::fromValue<quint64>(0));
+    m_monitorHandle = 0;
 }
 
 void SyncOutput::checkMonitorAfterMove()
@@ -93,8 +87,7 @@ void SyncOutput::checkMonitorAfterMove()
         m_locateMonitor ? m_locateMonitor(m_window) : std::nullopt;
     if (!target)
         return;
-    const quint64 current = m_window->property(kMonitorProperty).toULongLong();
-    if (current != 0 && current != target->handle) {
+    if (m_monitorHandle != 0 && m_monitorHandle != target->handle) {
         qCInfo(lcSync) << "video window moved to another monitor; following its vertical blank";
         stopVblankMonitor();
         startVblankMonitor();
@@ -134,6 +127,11 @@ int SyncOutput::baseAdvance() const
 int SyncOutput::refreshRate() const
 {
     return m_monitor->refreshRate();
+}
+
+bool SyncOutput::transportModeChosen() const
+{
+    return m_transport->transportModeChosen();
 }
 
 void SyncOutput::setTransportMode(const QString &text)

@@ -55,6 +55,9 @@ public:
     // Queues checkMonitorAfterMove on the event loop, as a move event handler should.
     void queueMonitorCheck();
     bool monitorRunning() const;
+    // The monitor whose blanks the thread follows, 0 when it was stopped (a thread that failed by
+    // itself keeps its handle until the next stop).
+    std::uint64_t monitorHandle() const { return m_monitorHandle; }
 
     void setSyncEnabled(bool enabled);
     bool syncEnabled() const;
@@ -65,6 +68,7 @@ public:
     // Dongle transport
     void setTransportMode(const QString &text);
     QString transportMode() const;
+    bool transportModeChosen() const;
     // End of the window's GL set-up: default transport mode, device notices, and the first
     // scan queued with zero delay.
     void initializeDongle();
@@ -91,6 +95,7 @@ private:
     std::function<std::optional<MonitorTarget>(QWindow *)> m_locateMonitor;
     std::function<std::unique_ptr<VblankSource>(const MonitorTarget &)> m_createSource;
     std::unique_ptr<VblankMonitor> m_monitor;
+    std::uint64_t m_monitorHandle = 0;
     DongleTransport *m_transport = nullptr;
     bool m_notificationsRegistered = false;
     // Notices from the backend's thread wait here; the lock is the only thing that thread and

@@ -9,16 +9,20 @@
 #include "file_stereo.h"
 #include "full_screen_controls.h"
 #include "icon_resources.h"
+#include "media_opener.h"
 #include "mpv_video_window.h"
+#include "opening_status.h"
 #include "pair_follower.h"
+#include "pair_window_actions.h"
 #include "playback_menu.h"
 #include "playback_model.h"
 #include "player_commands.h"
 #include "player_settings.h"
 #include "player_volume.h"
+#include "playlist_controller.h"
 #include "plug_dongle_prompt.h"
 #include "png_spinner.h"
-#include "recent_files.h"
+#include "progress_display.h"
 #include "save_notice.h"
 #include "seek_time_tip.h"
 #include "status_line.h"
@@ -27,6 +31,7 @@
 #include "window_pairing.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -72,6 +77,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     }
 
     ui = buildControlPanel(this);
+    pairing = new WindowPairing(this, videoWindow);
     addControlToolTips(ui);
     setUpCommands();
     volume = new PlayerVolume(ui.volumeSlider, ui.volumeIcon, playback, commands, this);
@@ -80,10 +86,16 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     new SeekTimeTip(ui.progressSlider, [this] { return playback ? playback->duration() : 0.0; });
     ui.statusLabel->installEventFilter(this);
     ui.dragBtn->installEventFilter(this);
-    spinnerStopTimer = new QTimer(this);
-    spinnerStopTimer->setSingleShot(true);
-    spinnerStopTimer->setInterval(400);
-    connect(spinnerStopTimer, &QTimer::timeout, ui.busySpinner, &PngSpinner::stop);
+    progress = new ProgressDisplay(ui.progressSlider, ui.timeLabel, ui.durationLabel, playback,
+                                   commands, this);
+    openingStatus = new OpeningStatus(ui.statusLabel, ui.busySpinner, playback, this);
+    connect(openingStatus, &OpeningStatus::openFailed, this,
+            [this](const QString &sentence, bool overPlayingFile) {
+                // A failed open leaves nothing playing: the previous file's times would mislead.
+                progress->reset();
+                if (overPlayingFile && !sentence.isEmpty() && videoWindow)
+                    videoWindow->showMessage(sentence);
+            });
 
     connect(ui.advPrevBtn, &QPushButton::clicked, this, [this] {
         commands->perform(PlayerAction::SetBaseAdvance, CommandSource::Button,
@@ -106,21 +118,22 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         commands->perform(action, CommandSource::Menu, argument);
     };
     menuHooks.chooseSubtitleFile = [this] {
-        QTimer::singleShot(0, this, &MainWindow::chooseSubtitleFile);
+        QTimer::singleShot(0, opener, &MediaOpener::chooseSubtitleFile);
     };
     menuHooks.recentEntries = [this] {
-        return recentFiles ? recentFiles->entries() : QStringList();
+        return playlist ? playlist->recentEntries() : QStringList();
     };
     menuHooks.openRecent = [this](const QString &entry) {
-        openMedia(entry);
+        if (playlist)
+            playlist->openRecent(entry);
     };
     menuHooks.clearRecent = [this] {
-        if (recentFiles)
-            recentFiles->clear();
+        if (playlist)
+            playlist->clearRecent();
     };
     addPresentMenuHooks(menuHooks);
     playbackMenu = new PlaybackMenu(ui.menuBtn, playback, std::move(menuHooks));
-    connect(ui.closeBtn, &QPushButton::clicked, this, &MainWindow::closeBoth);
+    connect(ui.closeBtn, &QPushButton::clicked, this, [this] { windowActions->closeBoth(); });
     connect(ui.cbVideoQuality, &QComboBox::currentIndexChanged, this,
             &MainWindow::onQualityChanged);
     connectControls();
@@ -159,6 +172,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
         connect(fullScreenControls, &FullScreenControls::coveredBottomChanged, this,
                 &MainWindow::updateSubtitleClearance);
     }
+    windowActions = new PairWindowActions(this, videoWindow, fullScreenControls);
     QTimer::singleShot(10, this, [this, stored, legacyVideoPos] {
         if (pairFollower)
             pairFollower->start(stored, legacyVideoPos);
@@ -170,6 +184,7 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     followMediaKind(ui, playback, this);
     setUpCasting();
     setUpOnlineStreams();
+    setUpOpening();
     setUpPlaylist();
     setUpDesktop();
     // A store that cannot be written (a full disk, a read-only folder) is told once.
@@ -212,13 +227,13 @@ void MainWindow::connectControls()
                 [this] { commands->perform(PlayerAction::TogglePause, CommandSource::Picture); });
         connect(playback, &PlaybackModel::playbackStateChanged, this,
                 &MainWindow::updatePlayPauseIcon);
-        connect(playback, &PlaybackModel::statusChanged, this, &MainWindow::onPlayerStatusChanged);
     }
-    connect(ui.pasteBtn, &QPushButton::clicked, this, &MainWindow::pasteFromClipboard);
+    connect(ui.pasteBtn, &QPushButton::clicked, this,
+            [this] { openWithTextFromField(QGuiApplication::clipboard()->text()); });
     connect(ui.clearBtn, &QPushButton::clicked, ui.urlEdit, &QLineEdit::clear);
     connect(ui.urlEdit, &QLineEdit::editingFinished, this, &MainWindow::onUrlEditingFinished);
-    connect(ui.urlEdit, &QLineEdit::returnPressed, this, &MainWindow::onUrlReturnPressed);
-    connect(ui.openFileBtn, &QPushButton::clicked, this, &MainWindow::chooseFile);
+    connect(ui.urlEdit, &QLineEdit::returnPressed, this,
+            [this] { openWithTextFromField(ui.urlEdit->text()); });
 }
 
 void MainWindow::restoreChoices()
@@ -265,21 +280,9 @@ void MainWindow::onQualityChanged(int index)
     PlayerSettings::setVideoQuality(q);
     if (videoWindow) {
         playback->setStreamQuality(q);
-        reloadStreamForQuality();
+        opener->reopenStream();
     }
     qCWarning(lcUi, "VIDEO QUALITY: %s", qUtf8Printable(q));
-}
-
-void MainWindow::reloadStreamForQuality()
-{
-    const QString lastInput = playback->lastInput();
-    if (playback->lastInputIsLocal() || lastInput.isEmpty())
-        return;
-    // A reload still opening keeps the place it set out to restore: the engine's position
-    // means nothing until the stream is open again.
-    const MediaStart start =
-        playback->openingStart().value_or(MediaStart{playback->position(), playback->isPaused()});
-    playback->loadMedia(lastInput, start);
 }
 
 void MainWindow::updateSubtitleClearance()
@@ -288,13 +291,6 @@ void MainWindow::updateSubtitleClearance()
         return;
     // Beside the picture the control window covers none of it; over it, only while it shows.
     videoWindow->setSubtitleClearance(fullScreenControls ? fullScreenControls->coveredBottom() : 0);
-}
-
-void MainWindow::closeBoth()
-{
-    if (videoWindow)
-        videoWindow->close();
-    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

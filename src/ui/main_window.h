@@ -19,21 +19,28 @@
 
 class AboutDialog;
 class ShortcutsDialog;
+class SettingsDialog;
+class PlayerPreferences;
 class ControlInputGuard;
 class CastController;
 class DesktopMediaControls;
 class PlaybackInhibit;
 class FileStereo;
 class FullScreenControls;
+class MediaOpener;
 class PairFollower;
+class PairWindowActions;
+class OpeningStatus;
+class ProgressDisplay;
 class MpvVideoWindow;
 class PlaybackModel;
 class OnlineStreams;
 class PlaybackMenu;
-class RecentFiles;
+class PlaylistController;
 class PlayerCommands;
 class PlayerVolume;
 class QTimer;
+class WindowPairing;
 
 // The control window: a frameless, translucent panel under the video window with the status
 // line, the path/URL field, the quality and 3D-mode selectors, the base advance, the transport
@@ -47,10 +54,8 @@ public:
     ~MainWindow() override;
 
     // The one entry for opening a path or URL: cleans and remembers the text, and loads it into
-    // the video window on the next event-loop turn when it is loadable.
+    // the video window on the next event-loop turn when it is loadable (the media opener).
     void openMedia(const QString &input);
-    // The same, starting at a place (and paused there when the start says so).
-    void openMediaAt(const QString &input, const MediaStart &start);
     // Opens an address that did not come from the user's own hands (a link, the phone, another
     // start) when the outside-address rule lets it through. A refused address loads and stores
     // nothing; the status line shows the refusal, which is also returned (empty when opened).
@@ -66,13 +71,12 @@ public:
     // The video window's report of the sync dongle coming or going.
     void onDonglePluggedChanged(bool plugged);
 
-    // Video window full screen with the control window hidden, or back to the pair.
-    void toggleFullScreen();
-
     OnlineStreams *onlineStreams() const { return onlineStreamSupport; }
     // What every source's actions go through, and the 3D output they read and ask.
     PlayerCommands *playerCommands() const { return commands; }
     StereoController *stereoController() const { return stereo; }
+    // The pair's dragging and raising together.
+    const WindowPairing *windowPairing() const { return pairing; }
 
 public slots:
     // Modal, with this window as parent; return once the dialog is closed (main_window_dialogs).
@@ -80,6 +84,8 @@ public slots:
     void showNodeJsRequiredDialog();
     // The list of keys, from the table that routes them.
     void showShortcutsDialog();
+    // The player's settings; each change holds at once.
+    void showSettingsDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -106,17 +112,11 @@ private:
     void onStereoChanged(const StereoSettings &settings, unsigned parts, StereoChange change);
     void showStereo(const StereoSettings &settings);
     void onQualityChanged(int index);
-    void reloadStreamForQuality();
-    void onPlayerStatusChanged(PlayerStatus status, const QString &text);
-    // The text shown and remembered for an open (field, last address and folder).
-    void noteOpening(const QString &input);
-    void resetProgressDisplay();
+    // The URL field and the media opener (main_window_media.cpp).
+    void setUpOpening();
     void onUrlEditingFinished();
-    void onUrlReturnPressed();
-    void pasteFromClipboard();
+    // Typed or pasted: the keys go back to playback once it opens.
     void openWithTextFromField(const QString &text);
-    void chooseFile();
-    void closeBoth();
     // Subtitles lifted above the control window where it covers the picture.
     void updateSubtitleClearance();
 
@@ -134,30 +134,23 @@ private:
     // yt-dlp and the JavaScript runtime for online addresses (main_window_dialogs.cpp).
     void setUpOnlineStreams();
 
-    // Tracks, subtitle files, the folder's playlist and the recent files
-    // (main_window_playlist.cpp).
+    // The folder's playlist, the recent files and the model's notices (main_window_playlist.cpp).
     void setUpPlaylist();
-    // True when the text is a subtitle file, which then goes to the video that plays.
-    bool openSubtitleFile(const QString &text);
-    void chooseSubtitleFile();
-    void updatePlaylistButtons();
     // A failure or notice: the status line and the overlay say the same sentence.
     void showProblem(const QString &text);
 
     // The desktop's media controls and the screen saver (main_window_desktop.cpp).
     void setUpDesktop();
-    void raiseBoth();
 
     // Casting from the phone: the receiver and the cast button (main_window_cast.cpp).
     void setUpCasting();
     void showCastInfo();
     void onCastConnectionChanged(bool connected);
-    void clearAfterCastClose();
 
     // The widgets (dragBtn, playBtn, castBtn, progressSlider, volumeSlider, advSlider,
     // cb3dMode, volumeIcon, timeLabel, durationLabel, urlEdit and the rest).
     ControlPanel ui;
-    QPoint dragOffset;
+    WindowPairing *pairing = nullptr;
     QPointer<MpvVideoWindow> videoWindow;
     // The same window as the object the event filter watches: its events arrive until it is
     // gone, also from its destructor, when it is no MpvVideoWindow any more (no downcast then).
@@ -167,20 +160,22 @@ private:
     QTimer *progressTimer = nullptr;
     // The phone's session: its receiver, playlist and reports.
     CastController *cast = nullptr;
-    // True while the user holds the seek bar, so the progress display leaves it alone.
-    bool seekDragging = false;
+    // The seek bar and the times beside it.
+    ProgressDisplay *progress = nullptr;
+    // The status line and the spinner through each open.
+    OpeningStatus *openingStatus = nullptr;
 
-    // Stops the spinner a little after an open, so a quick open still shows it; a new open
-    // cancels a pending stop.
-    QTimer *spinnerStopTimer = nullptr;
     OnlineStreams *onlineStreamSupport = nullptr;
+    // Every open, from every source.
+    MediaOpener *opener = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
+    QPointer<SettingsDialog> shownSettingsDialog;
+    // The settings dialog's choices, read, checked, kept and put into effect.
+    PlayerPreferences *preferences = nullptr;
 
-    // What the model noticed about the file now open (no sound device), kept under its title.
-    QString openNotice;
-    // The files opened last, for the menu.
-    std::unique_ptr<RecentFiles> recentFiles;
+    // The folder's next and previous video, and the files opened last.
+    PlaylistController *playlist = nullptr;
     // MPRIS on Linux, the media keys on Windows; null without a video window.
     DesktopMediaControls *desktopControls = nullptr;
     // Keeps the screen from blanking while a video plays.
@@ -200,4 +195,6 @@ private:
     StereoController *stereo = nullptr;
     // The control window over the full-screen picture while the pointer moves.
     FullScreenControls *fullScreenControls = nullptr;
+    // Full screen, bringing the pair forward, closing both.
+    PairWindowActions *windowActions = nullptr;
 };

@@ -6,9 +6,9 @@
 #include "cast_controller.h"
 #include "cast_info_dialog.h"
 #include "cast_setup.h"
-#include "clickable_progress_slider.h"
 #include "playback_model.h"
 #include "player_commands.h"
+#include "progress_display.h"
 #include "stereo_controller.h"
 
 #include <QHostInfo>
@@ -29,7 +29,11 @@ void MainWindow::setUpCasting()
     };
     cast = new CastController(playback, commands, std::move(hooks), this);
     connect(cast, &CastController::connectionChanged, this, &MainWindow::onCastConnectionChanged);
-    connect(cast, &CastController::playerClosed, this, &MainWindow::clearAfterCastClose);
+    // What played is gone: nothing of it stays in the field or the progress display.
+    connect(cast, &CastController::playerClosed, this, [this] {
+        progress->clear();
+        ui.urlEdit->clear();
+    });
     onCastConnectionChanged(false);
     cast->start(castServerPort(), castInstanceName(), castAllowedOrigins());
 }
@@ -53,12 +57,4 @@ void MainWindow::onCastConnectionChanged(bool connected)
                                         : QStringLiteral(":/icons/cast.svg")));
     ui.castBtn->setToolTip(connected ? QStringLiteral("Another device is connected")
                                      : QStringLiteral("Show casting information"));
-}
-
-void MainWindow::clearAfterCastClose()
-{
-    ui.progressSlider->setValue(0);
-    ui.timeLabel->setText(QStringLiteral("00:00"));
-    ui.durationLabel->setText(QStringLiteral("00:00"));
-    ui.urlEdit->clear();
 }

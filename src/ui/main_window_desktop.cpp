@@ -5,6 +5,7 @@
 
 #include "desktop_media_controls.h"
 #include "mpv_video_window.h"
+#include "pair_window_actions.h"
 #include "playback_inhibit.h"
 #include "playback_model.h"
 #include "player_commands.h"
@@ -45,30 +46,14 @@ void MainWindow::setUpDesktop()
         openOutsideMedia(uri, AddressSource::HandOff);
     };
     media.raise = [this] {
-        raiseBoth();
+        windowActions->raiseBoth();
     };
     // Not from inside the bus call: closing ends the event loop.
     media.quit = [this] {
-        QTimer::singleShot(0, this, &MainWindow::closeBoth);
+        QTimer::singleShot(0, windowActions, &PairWindowActions::closeBoth);
     };
     desktopControls = createDesktopMediaControls(playback, std::move(media), this);
     screenSaverHold = new PlaybackInhibit(playback, createScreenSaverInhibitor(), this);
     connect(playback, &PlaybackModel::playlistChanged, desktopControls,
             &DesktopMediaControls::playlistChanged);
-}
-
-void MainWindow::raiseBoth()
-{
-    if (videoWindow) {
-        if (videoWindow->windowStates().testFlag(Qt::WindowMinimized))
-            videoWindow->setWindowStates(Qt::WindowNoState);
-        videoWindow->show();
-        videoWindow->raise();
-    }
-    if (isMinimized())
-        showNormal();
-    else if (!videoWindow || !videoWindow->windowStates().testFlag(Qt::WindowFullScreen))
-        show();
-    raise();
-    activateWindow();
 }

@@ -4,6 +4,7 @@
 #include "node_js_required_dialog.h"
 #include "online_streams.h"
 #include "playback_model.h"
+#include "settings_dialog.h"
 #include "shortcuts_dialog.h"
 #include "yt_dlp_locator.h"
 
@@ -55,6 +56,18 @@ void MainWindow::showShortcutsDialog()
     }
     ShortcutsDialog dialog(this);
     shownShortcutsDialog = &dialog;
+    dialog.exec();
+}
+
+void MainWindow::showSettingsDialog()
+{
+    if (shownSettingsDialog) {
+        shownSettingsDialog->raise();
+        shownSettingsDialog->activateWindow();
+        return;
+    }
+    SettingsDialog dialog(preferences, this);
+    shownSettingsDialog = &dialog;
     dialog.exec();
 }
 

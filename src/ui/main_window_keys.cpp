@@ -1,6 +1,5 @@
 // The control window's event filter over the window pair, the keys of both windows turned into
-// actions, the window actions the commands ask of the pair, full screen and the 500 ms progress
-// tick.
+// actions, the hooks through which the commands reach the windows, and the 500 ms tick.
 
 #include "main_window.h"
 
@@ -11,11 +10,14 @@
 #include "full_screen_controls.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
+#include "pair_window_actions.h"
 #include "playback_model.h"
 #include "playback_settings.h"
 #include "player_commands.h"
+#include "player_preferences.h"
 #include "player_settings.h"
 #include "player_volume.h"
+#include "progress_display.h"
 #include "screenshot_saver.h"
 #include "seek_step.h"
 #include "status_line.h"
@@ -35,36 +37,19 @@
 
 #include <algorithm>
 
-namespace {
-
-bool videoIsFullScreen(const MpvVideoWindow *video)
-{
-    return video && video->windowStates().testFlag(Qt::WindowFullScreen);
-}
-
-void bringForward(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
 // ---- Event filter ---------------------------------------------------------------------------
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui.dragBtn && pairFollower && event->type() == QEvent::MouseButtonPress)
         pairFollower->useDockedRelation();
-    if (watched == ui.dragBtn &&
-        handleDragHandleEvent(this, ui.dragBtn, videoWindow, event, dragOffset))
+    if (watched == ui.dragBtn && pairing->handleDragHandleEvent(ui.dragBtn, event))
         return true;
     const bool pairWindow = watched == this || (videoWatched && watched == videoWatched.data());
     // Over a maximised picture the controls come and go with the pointer, not with activation.
     const bool overPicture = fullScreenControls && fullScreenControls->isOverPicture();
     if (pairWindow && event->type() == QEvent::WindowActivate && !overPicture)
-        raisePartnerWindow(this, videoWindow, watched == this);
+        pairing->raisePartner(watched == this);
     if (pairWindow && event->type() == QEvent::Wheel) {
         const QPoint turn = static_cast<QWheelEvent *>(event)->angleDelta();
         volume->wheel(turn.y() != 0 ? turn.y() : turn.x());
@@ -81,20 +66,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::connectWindowPair()
 {
-    connect(ui.progressSlider, &QSlider::sliderPressed, this, [this] { seekDragging = true; });
-    connect(ui.progressSlider, &QSlider::sliderReleased, this, [this] {
-        seekDragging = false;
-        const double d = playback ? playback->duration() : 0.0;
-        if (d > 0)
-            commands->perform(PlayerAction::SeekTo, CommandSource::Slider,
-                              ui.progressSlider->value() / 1000.0 * d);
-    });
-    // The target of a seek shows at once, before the engine has landed there.
-    connect(commands, &PlayerCommands::seekStarted, this, [this](double target, double duration) {
-        ui.progressSlider->setValue(progressSliderValue(target, duration));
-        ui.timeLabel->setText(formatTime(target));
-        ui.durationLabel->setText(formatTime(duration));
-    });
     if (!videoWindow)
         return;
     connect(videoWindow, &MpvVideoWindow::doubleClicked, this,
@@ -117,7 +88,7 @@ bool MainWindow::handlePairKey(QObject *watched, QKeyEvent *event)
     const bool overPicture = videoWatched && watched == videoWatched.data();
     const bool lineEditFocused =
         !overPicture && qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    const bool fullScreen = videoIsFullScreen(videoWindow);
+    const bool fullScreen = windowActions && windowActions->videoFullScreen();
     const PlayerAction action =
         filteredKeyAction(keyWithModifiers(event->key(), int(event->modifiers())), lineEditFocused,
                           videoWindow, fullScreen);
@@ -129,7 +100,7 @@ bool MainWindow::handlePairKey(QObject *watched, QKeyEvent *event)
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    const bool fullScreen = videoIsFullScreen(videoWindow);
+    const bool fullScreen = windowActions && windowActions->videoFullScreen();
     const PlayerAction action = controlKeyAction(
         keyWithModifiers(event->key(), int(event->modifiers())), videoWindow, fullScreen);
     if (action == PlayerAction::None && event->key() == Qt::Key_Escape && ui.urlEdit->hasFocus()) {
@@ -150,6 +121,8 @@ void MainWindow::setUpCommands()
 {
     stereo = new StereoController(this);
     commands = new PlayerCommands(playback, stereo, this);
+    preferences = new PlayerPreferences(playback, commands, stereo, this);
+    PlayerPreferences::applyStored(playback);
     connect(commands, &PlayerCommands::announced, this, [this](const QString &text) {
         if (videoWindow)
             videoWindow->showMessage(text);
@@ -162,23 +135,25 @@ void MainWindow::setUpCommands()
     hooks.showShortcuts = [this] {
         QTimer::singleShot(0, this, &MainWindow::showShortcutsDialog);
     };
+    hooks.showSettings = [this] {
+        QTimer::singleShot(0, this, &MainWindow::showSettingsDialog);
+    };
     hooks.setBaseAdvance = [this](int advance) {
         applyBaseAdvance(advance);
     };
     // As the window's own close: the places and the settings are written on the way out.
     hooks.quit = [this] {
-        QTimer::singleShot(0, this, &MainWindow::closeBoth);
+        QTimer::singleShot(0, windowActions, &PairWindowActions::closeBoth);
     };
     if (videoWindow) {
         hooks.toggleFullScreen = [this] {
-            toggleFullScreen();
+            windowActions->toggleFullScreen();
         };
         hooks.leaveFullScreen = [this] {
-            if (videoIsFullScreen(videoWindow))
-                toggleFullScreen();
+            windowActions->leaveFullScreen();
         };
         hooks.showControls = [this] {
-            bringForward(this);
+            windowActions->showControls();
         };
         hooks.toggleStatistics = [this] {
             if (videoWindow)
@@ -194,35 +169,9 @@ void MainWindow::setUpCommands()
     commands->setHooks(std::move(hooks));
 }
 
-void MainWindow::toggleFullScreen()
-{
-    if (!videoWindow)
-        return;
-    if (videoIsFullScreen(videoWindow)) {
-        fullScreenControls->leave();
-        videoWindow->showNormal();
-        bringForward(this);
-        setFocus();
-    } else {
-        videoWindow->showFullScreen();
-        hide();
-        fullScreenControls->enter();
-    }
-}
-
 void MainWindow::refreshTick()
 {
-    if (!playback)
-        return;
-    const double p = playback->position();
-    const double d = playback->duration();
-    ui.progressSlider->setEnabled(d > 0);
-    if (d > 0) {
-        if (!seekDragging)
-            ui.progressSlider->setValue(progressSliderValue(p, d));
-        ui.timeLabel->setText(formatTime(p));
-        ui.durationLabel->setText(formatTime(d));
-    }
+    progress->refresh();
     if (cast)
         cast->tick();
 }

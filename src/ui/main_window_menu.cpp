@@ -23,18 +23,12 @@ void MainWindow::setUpContextMenu()
 
 void MainWindow::addPresentMenuHooks(PlaybackMenu::Hooks &hooks)
 {
-    // The 3D controller holds both; a change here is the user's choice.
+    // The 3D controller holds both; the entries ask it through the commands.
     hooks.storedFrameShown = [this] {
         return stereo->settings().showStoredFrame;
     };
-    hooks.showStoredFrame = [this](bool stored) {
-        stereo->setShowStoredFrame(stored, StereoChange::UserChoice);
-    };
     hooks.rightEyeOnEvenLines = [this] {
         return stereo->settings().rightOnEvenLines;
-    };
-    hooks.setRightEyeOnEvenLines = [this](bool right) {
-        stereo->setRightOnEvenLines(right, StereoChange::UserChoice);
     };
     if (!videoWindow)
         return;

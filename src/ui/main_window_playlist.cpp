@@ -1,44 +1,33 @@
-// The control window's side of the tracks, subtitle files, the folder's playlist, resume and the
-// recent files: the model keeps them, this shows them and turns keys, buttons and the menu into
-// them.
+// The control window's side of the folder's playlist, the recent files, resume and the
+// model's notices about the file: the playlist controller decides what opens, this shows it.
 
 #include "main_window.h"
 
-#include "error_sentences.h"
-#include "media_input.h"
+#include "media_opener.h"
 #include "mpv_video_window.h"
-#include "playback_menu.h"
+#include "opening_status.h"
 #include "playback_model.h"
-#include "playback_settings.h"
 #include "player_commands.h"
-#include "player_settings.h"
+#include "playlist_controller.h"
 #include "recent_files.h"
 #include "resume_store.h"
 #include "status_line.h"
 #include "time_text.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
-
-namespace {
-
-QString localFileOf(const QString &text)
-{
-    const QUrl url = QUrl::fromUserInput(text);
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    return QFileInfo(text).isAbsolute() ? text : QString();
-}
-
-} // namespace
 
 void MainWindow::setUpPlaylist()
 {
-    recentFiles = std::make_unique<RecentFiles>(RecentFiles::defaultPath());
+    playlist = new PlaylistController(
+        playback, std::make_unique<RecentFiles>(RecentFiles::defaultPath()),
+        [this](const QString &input) { openMedia(input); }, this);
+    connect(playlist, &PlaylistController::stepsChanged, this, [this](bool previous, bool next) {
+        ui.prevBtn->setEnabled(previous);
+        ui.nextBtn->setEnabled(next);
+    });
+    ui.prevBtn->setEnabled(playlist->hasPrevious());
+    ui.nextBtn->setEnabled(playlist->hasNext());
     connect(ui.prevBtn, &QPushButton::clicked, this,
             [this] { commands->perform(PlayerAction::PreviousFile, CommandSource::Button); });
     connect(ui.nextBtn, &QPushButton::clicked, this,
@@ -47,10 +36,10 @@ void MainWindow::setUpPlaylist()
         return;
     if (!playback->resumeStore())
         playback->setResumeStore(std::make_unique<ResumeStore>(ResumeStore::defaultPath()));
-    connect(playback, &PlaybackModel::playlistChanged, this, &MainWindow::updatePlaylistButtons);
     connect(playback, &PlaybackModel::notice, this, [this](const QString &text) {
-        openNotice = text;
-        showProblem(text);
+        openingStatus->notice(text);
+        if (videoWindow)
+            videoWindow->showMessage(text);
     });
     connect(playback, &PlaybackModel::subtitleLoaded, this, [this](const QString &name) {
         if (videoWindow)
@@ -60,54 +49,6 @@ void MainWindow::setUpPlaylist()
         if (videoWindow)
             videoWindow->showMessage(QStringLiteral("Resumed at %1").arg(formatTime(position)));
     });
-    connect(
-        playback, &PlaybackModel::statusChanged, this,
-        [this](PlayerStatus status, const QString &text) {
-            if (status == PlayerStatus::Opened && playback &&
-                (text == QLatin1String("File opened") || text == QLatin1String("Stream opened")))
-                recentFiles->add(playback->lastInput());
-        });
-    connect(playback, &PlaybackModel::endReached, this, [this] {
-        if (PlaybackSettings::playNextInFolder() && playback && playback->playlist().hasNext())
-            openMedia(QDir::toNativeSeparators(playback->playlist().next()));
-    });
-    updatePlaylistButtons();
-}
-
-void MainWindow::updatePlaylistButtons()
-{
-    const bool next = playback && playback->playlist().hasNext();
-    const bool previous = playback && playback->playlist().hasPrevious();
-    ui.nextBtn->setEnabled(next);
-    ui.prevBtn->setEnabled(previous);
-}
-
-bool MainWindow::openSubtitleFile(const QString &text)
-{
-    const QString path = localFileOf(text);
-    if (path.isEmpty() || !isSubtitleFileName(path) || !QFileInfo(path).isFile())
-        return false;
-    if (!playback || !playback->mediaLoaded()) {
-        showProblem(
-            problemSentence(PlaybackProblem::SubtitleWithoutVideo, QFileInfo(path).fileName()));
-        return true;
-    }
-    playback->loadSubtitle(path);
-    return true;
-}
-
-void MainWindow::chooseSubtitleFile()
-{
-    QString start = PlayerSettings::lastOpenDir();
-    if (playback && playback->lastInputIsLocal())
-        start = QFileInfo(localFileOf(playback->lastInput())).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Load Subtitles"), start,
-        QStringLiteral("Subtitle Files (*.srt *.ass *.ssa *.vtt *.sub);;All Files (*)"));
-    if (file.isEmpty())
-        return;
-    if (!openSubtitleFile(file) && playback && playback->mediaLoaded())
-        playback->loadSubtitle(file);
 }
 
 void MainWindow::showProblem(const QString &text)

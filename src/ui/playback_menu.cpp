@@ -68,6 +68,11 @@ void PlaybackMenu::rebuild()
     keys->setToolTip(QString::fromLatin1(actionInfo(PlayerAction::ShowShortcuts).help) +
                      QStringLiteral(" (K)"));
     connect(keys, &QAction::triggered, this, [this] { perform(PlayerAction::ShowShortcuts); });
+    QAction *settings = m_menu->addAction(QStringLiteral("Settings…"));
+    settings->setObjectName(QStringLiteral("settingsAction"));
+    settings->setToolTip(QString::fromLatin1(actionInfo(PlayerAction::ShowSettings).help) +
+                         QStringLiteral(" (Ctrl+,)"));
+    connect(settings, &QAction::triggered, this, [this] { perform(PlayerAction::ShowSettings); });
     addStereoEntries();
     addPresentEntries();
 }
@@ -147,26 +152,27 @@ void PlaybackMenu::perform(PlayerAction action, double argument)
 
 void PlaybackMenu::addStereoEntries()
 {
-    if (!m_hooks.showStoredFrame || !m_hooks.setRightEyeOnEvenLines)
+    if (!m_hooks.storedFrameShown || !m_hooks.rightEyeOnEvenLines)
         return;
     m_menu->addSeparator();
     QAction *stored = m_menu->addAction(QStringLiteral("Show 3D files as stored"));
     stored->setObjectName(QStringLiteral("storedFrameAction"));
     stored->setCheckable(true);
-    stored->setChecked(m_hooks.storedFrameShown && m_hooks.storedFrameShown());
+    stored->setChecked(m_hooks.storedFrameShown());
     stored->setToolTip(QStringLiteral("With 3D MODE at OFF, show both eyes of a 3D file as they "
                                       "are packed in it instead of the left eye alone"));
-    connect(stored, &QAction::toggled, this, [this](bool on) { m_hooks.showStoredFrame(on); });
+    connect(stored, &QAction::toggled, this,
+            [this](bool on) { perform(PlayerAction::SetShowStoredFrame, on ? 1 : 0); });
     QAction *parity =
         m_menu->addAction(QStringLiteral("Passive 3D screen: right eye on even lines"));
     parity->setObjectName(QStringLiteral("rightEyeOnEvenLinesAction"));
     parity->setCheckable(true);
-    parity->setChecked(m_hooks.rightEyeOnEvenLines && m_hooks.rightEyeOnEvenLines());
+    parity->setChecked(m_hooks.rightEyeOnEvenLines());
     parity->setToolTip(QStringLiteral("For ROWS, COLS and CHECK: the screen shows the right eye on "
                                       "its even rows or columns (panels differ); try it when the "
                                       "depth looks inside out"));
     connect(parity, &QAction::toggled, this,
-            [this](bool on) { m_hooks.setRightEyeOnEvenLines(on); });
+            [this](bool on) { perform(PlayerAction::SetRightEyeOnEvenLines, on ? 1 : 0); });
 }
 
 void PlaybackMenu::addPresentEntries()

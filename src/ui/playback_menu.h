@@ -31,12 +31,11 @@ public:
         // the display check's hook.
         std::function<bool()> statisticsVisible;
         std::function<void()> showDisplayCheck;
-        // A 3D file in mode off shown as stored (both eyes packed) rather than one eye, and
-        // which eye a passive screen's even lines show; left out without the hooks.
+        // Whether a 3D file in mode off shows as stored (both eyes packed) rather than one eye,
+        // and which eye a passive screen's even lines show; the entries set them through
+        // perform, and are left out without these.
         std::function<bool()> storedFrameShown;
-        std::function<void(bool)> showStoredFrame;
         std::function<bool()> rightEyeOnEvenLines;
-        std::function<void(bool)> setRightEyeOnEvenLines;
     };
 
     PlaybackMenu(QPushButton *button, PlaybackModel *playback, Hooks hooks);

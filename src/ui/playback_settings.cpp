@@ -1,6 +1,8 @@
 #include "playback_settings.h"
 
+#include "language_codes.h"
 #include "settings_store.h"
+#include "ui_log.h"
 
 #include <QDir>
 #include <QSettings>
@@ -28,6 +30,20 @@ bool readFlag(const char *key)
 {
     // QSettings gives a stored bool back as text; anything but "true" is false.
     return read(QLatin1String(key)).toString() == QLatin1String("true");
+}
+
+QStringList readLanguages(const char *key)
+{
+    // A file edited by hand may hold the codes unquoted, which reads back as a list.
+    const QVariant value = read(QLatin1String(key));
+    const QString stored = value.metaType().id() == QMetaType::QStringList
+                               ? value.toStringList().join(QLatin1Char(','))
+                               : value.toString();
+    const LanguageCodes languages = parseLanguageCodes(stored);
+    if (!languages.refused.isEmpty())
+        qCWarning(lcUi).noquote() << "the stored" << key << "holds" << languages.refused.size()
+                                  << "words that are no language code: left out";
+    return languages.codes;
 }
 
 } // namespace
@@ -79,6 +95,41 @@ QString screenshotFolder()
 void setScreenshotFolder(const QString &folder)
 {
     write(QStringLiteral("player/screenshotFolder"), folder.trimmed());
+}
+
+QStringList audioLanguages()
+{
+    return readLanguages("player/audioLanguages");
+}
+
+void setAudioLanguages(const QStringList &codes)
+{
+    write(QStringLiteral("player/audioLanguages"), codes.join(QLatin1Char(',')));
+}
+
+QStringList subtitleLanguages()
+{
+    return readLanguages("player/subtitleLanguages");
+}
+
+void setSubtitleLanguages(const QStringList &codes)
+{
+    write(QStringLiteral("player/subtitleLanguages"), codes.join(QLatin1Char(',')));
+}
+
+std::optional<bool> hardwareDecoding()
+{
+    const QString stored = read(QStringLiteral("player/hardwareDecoding")).toString();
+    if (stored == QLatin1String("true"))
+        return true;
+    if (stored == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+void setHardwareDecoding(bool enabled)
+{
+    write(QStringLiteral("player/hardwareDecoding"), enabled);
 }
 
 } // namespace PlaybackSettings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,5 +26,18 @@ void setPlayNextInFolder(bool enabled);
 // relative or longer than a path can be.
 QString screenshotFolder();
 void setScreenshotFolder(const QString &folder);
+
+// "player/audioLanguages" and "player/subtitleLanguages": language codes, best first, as one
+// text ("en,de"); empty (the file's own default tracks) when absent. What is no sound code
+// (language_codes.h) is left out, said in the log.
+QStringList audioLanguages();
+void setAudioLanguages(const QStringList &codes);
+QStringList subtitleLanguages();
+void setSubtitleLanguages(const QStringList &codes);
+
+// "player/hardwareDecoding": true or false; none when absent or anything else (the machine's
+// own choice: on where it has a graphics card to decode on).
+std::optional<bool> hardwareDecoding();
+void setHardwareDecoding(bool enabled);
 
 } // namespace PlaybackSettings

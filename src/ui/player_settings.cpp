@@ -1,6 +1,7 @@
 #include "player_settings.h"
 
 #include "settings_store.h"
+#include "stereo_settings.h"
 #include "ui_log.h"
 
 #include <QSettings>
@@ -76,6 +77,21 @@ int interleaveParity()
 void setInterleaveParity(int parity)
 {
     write("player/interleaveParity", parity == 1 ? 1 : 0);
+}
+
+QString outputFor3DFiles()
+{
+    const QString code = read("player/outputFor3DFiles").toString();
+    if (code.isEmpty() || isKnownStereoModeCode(code))
+        return code;
+    qCWarning(lcUi).noquote() << "player/outputFor3DFiles" << code.left(40)
+                              << "is no 3D output this version knows: the output last chosen";
+    return QString();
+}
+
+void setOutputFor3DFiles(const QString &code)
+{
+    write("player/outputFor3DFiles", isKnownStereoModeCode(code) ? code : QString());
 }
 
 QString anaglyph()

@@ -26,6 +26,12 @@ void setBaseAdvance(int value);
 QString stereoMode();
 void setStereoMode(const QString &code);
 
+// "player/outputFor3DFiles": the output a file known to be 3D opens in (one of the codes of
+// "player/3dMode"; shutter glasses take the shutter mode of the file's own packing); empty, the
+// output last chosen, when absent or not a code this version knows (said in the log).
+QString outputFor3DFiles();
+void setOutputFor3DFiles(const QString &code);
+
 // "player/anaglyph": the red-cyan mix of the RB mode, "simple" or "dubois"; default "simple"
 // (anything else reads as "simple").
 QString anaglyph();

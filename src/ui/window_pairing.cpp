@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kGap = 8;
-const char kPairSyncActive[] = "vt_pair_sync_active";
 
 bool isFullScreen(const QWindow *window)
 {
@@ -17,15 +16,20 @@ bool isFullScreen(const QWindow *window)
 
 } // namespace
 
-bool handleDragHandleEvent(QWidget *control, QWidget *handle, QWindow *video, QEvent *event,
-                           QPoint &dragOffset)
+WindowPairing::WindowPairing(QWidget *control, QWindow *video)
+    : QObject(control), m_control(control), m_video(video)
+{}
+
+bool WindowPairing::handleDragHandleEvent(QWidget *handle, QEvent *event)
 {
+    if (!m_control || !handle)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
-        dragOffset = mouse->globalPosition().toPoint() - control->frameGeometry().topLeft();
+        m_dragOffset = mouse->globalPosition().toPoint() - m_control->frameGeometry().topLeft();
         handle->grabMouse();
         handle->setCursor(Qt::ClosedHandCursor);
         return true;
@@ -34,11 +38,11 @@ bool handleDragHandleEvent(QWidget *control, QWidget *handle, QWindow *video, QE
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (!mouse->buttons().testFlag(Qt::LeftButton))
             return true;
-        const QPoint topLeft = mouse->globalPosition().toPoint() - dragOffset;
-        control->move(topLeft);
+        const QPoint topLeft = mouse->globalPosition().toPoint() - m_dragOffset;
+        m_control->move(topLeft);
         // Always re-docked above, left edges aligned, wherever the video window was before.
-        if (video)
-            video->setPosition(topLeft.x(), topLeft.y() - video->height() - kGap);
+        if (m_video)
+            m_video->setPosition(topLeft.x(), topLeft.y() - m_video->height() - kGap);
         return true;
     }
     case QEvent::MouseButtonRelease: {
@@ -54,12 +58,14 @@ bool handleDragHandleEvent(QWidget *control, QWidget *handle, QWindow *video, QE
     }
 }
 
-void raisePartnerWindow(QWidget *control, QWindow *video, bool controlWasActivated)
+void WindowPairing::raisePartner(bool controlWasActivated)
 {
-    if (!control || !video || control->property(kPairSyncActive).toBool())
+    if (!m_control || !m_video || m_raising)
         return;
-    control->setProperty(kPairSyncActive, true);
-    QTimer::singleShot(0, control, [control] { control->setProperty(kPairSyncActive, false); });
+    m_raising = true;
+    QTimer::singleShot(0, this, [this] { m_raising = false; });
+    QWindow *video = m_video;
+    QWidget *control = m_control;
     if (isFullScreen(video))
         return;
     if (controlWasActivated) {

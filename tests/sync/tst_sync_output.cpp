@@ -45,7 +45,8 @@ struct Fixture {
     int sourcesMade = 0;
     std::unique_ptr<SyncOutput> sync;
 
-    Fixture()
+    // Chooses "winusb" as the video window does, unless told not to.
+    explicit Fixture(bool chooseTransport = true)
     {
         window.create();
         ScriptedVblankScript::Options options;
@@ -75,7 +76,8 @@ struct Fixture {
             stereoMode = 1;
         };
         sync = std::make_unique<SyncOutput>(&window, hooks, std::move(platform));
-        sync->setTransportMode(QStringLiteral("winusb"));
+        if (chooseTransport)
+            sync->setTransportMode(QStringLiteral("winusb"));
     }
 
     void blank()
@@ -83,7 +85,6 @@ struct Fixture {
         script->release();
         QVERIFY(script->waitUntilWaiting(2s));
     }
-    quint64 monitorProperty() const { return window.property("vt_vblank_monitor").toULongLong(); }
 };
 
 class TestSyncOutput : public QObject {
@@ -131,13 +132,8 @@ void TestSyncOutput::transportModeWords()
     QFETCH(QString, stored);
     Fixture f;
     f.sync->setTransportMode(given);
-    QCOMPARE(f.window.property("vt_usb_transport").toString(), stored);
     QCOMPARE(f.sync->transportMode(), stored);
-    // Whatever someone else stores there, the mode reads as one of the three words.
-    f.window.setProperty("vt_usb_transport", QStringLiteral(" Hid "));
-    QCOMPARE(f.sync->transportMode(), QStringLiteral("hid"));
-    f.window.setProperty("vt_usb_transport", 42);
-    QCOMPARE(f.sync->transportMode(), QStringLiteral("auto"));
+    QVERIFY(f.sync->transportModeChosen());
 }
 
 void TestSyncOutput::initializeKeepsAChosenMode()
@@ -147,10 +143,12 @@ void TestSyncOutput::initializeKeepsAChosenMode()
     QCOMPARE(f.sync->transportMode(), QStringLiteral("winusb"));
     QVERIFY(f.backend->notificationsRegistered());
 
-    Fixture unset;
-    unset.window.setProperty("vt_usb_transport", QVariant());
+    Fixture unset(false);
+    QVERIFY(!unset.sync->transportModeChosen());
+    QCOMPARE(unset.sync->transportMode(), QStringLiteral("auto"));
     unset.sync->initializeDongle();
-    QCOMPARE(unset.window.property("vt_usb_transport").toString(), QStringLiteral("auto"));
+    QVERIFY(unset.sync->transportModeChosen());
+    QCOMPARE(unset.sync->transportMode(), QStringLiteral("auto"));
 }
 
 void TestSyncOutput::scan_data()
@@ -349,12 +347,12 @@ void TestSyncOutput::monitorFollowsPlayback()
     f.mediaLoaded = false;
     f.sync->startVblankMonitor();
     QVERIFY(!f.sync->monitorRunning());
-    QVERIFY(!f.window.property("vt_vblank_monitor").isValid());
+    QCOMPARE(f.sync->monitorHandle(), std::uint64_t(0));
 
     f.mediaLoaded = true;
     f.sync->startVblankMonitor();
     QVERIFY(f.sync->monitorRunning());
-    QCOMPARE(f.monitorProperty(), quint64(0x1000));
+    QCOMPARE(f.sync->monitorHandle(), std::uint64_t(0x1000));
     f.blank();
     f.blank();
     // A second file-loaded event while running changes nothing.
@@ -370,9 +368,9 @@ void TestSyncOutput::monitorFollowsPlayback()
 
     f.sync->stopVblankMonitor();
     QVERIFY(!f.sync->monitorRunning());
-    QCOMPARE(f.monitorProperty(), quint64(0));
+    QCOMPARE(f.sync->monitorHandle(), std::uint64_t(0));
     QCOMPARE(f.sync->refreshRate(), 0);
-    // Stopped: a move check finds property 0 and starts nothing.
+    // Stopped: a move check finds no monitor followed and starts nothing.
     f.monitorHandle = 0x2000;
     f.sync->checkMonitorAfterMove();
     QVERIFY(!f.sync->monitorRunning());
@@ -393,7 +391,7 @@ void TestSyncOutput::moveToAnotherMonitorRestartsCounter()
     f.sync->queueMonitorCheck();
     QTRY_COMPARE(f.sourcesMade, 2);
     QVERIFY(f.sync->monitorRunning());
-    QCOMPARE(f.monitorProperty(), quint64(0x2000));
+    QCOMPARE(f.sync->monitorHandle(), std::uint64_t(0x2000));
     QCOMPARE(f.sync->refreshRate(), 0);
     QVERIFY(f.script->waitUntilWaiting(2s));
     f.blank();
@@ -436,7 +434,7 @@ void TestSyncOutput::realPlatformWithoutDongleOrDisplayEvents()
     QCOMPARE(plugged.count(), 0);
     sync.startVblankMonitor();
     QVERIFY(sync.monitorRunning());
-    QVERIFY(window.property("vt_vblank_monitor").toULongLong() != 0);
+    QVERIFY(sync.monitorHandle() != 0);
     QTRY_VERIFY(sync.refreshRate() > 0);
     sync.stopVblankMonitor();
     QCOMPARE(sync.refreshRate(), 0);

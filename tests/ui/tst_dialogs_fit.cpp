@@ -4,7 +4,9 @@
 #include "google_auth.h"
 #include "main_window.h"
 #include "node_js_required_dialog.h"
+#include "player_preferences.h"
 #include "plug_dongle_prompt.h"
+#include "settings_dialog.h"
 #include "settings_home.h"
 #include "shortcuts_dialog.h"
 #include "wait_limits.h"
@@ -136,7 +138,8 @@ void TstDialogsFit::checkFits(QDialog *dialog)
 void TstDialogsFit::dialogInsideTheScreen_data()
 {
     QTest::addColumn<QString>("which");
-    for (const char *name : {"About", "Cast", "Account", "Node.js", "Shortcuts", "Dongle prompt"})
+    for (const char *name :
+         {"About", "Cast", "Account", "Node.js", "Shortcuts", "Settings", "Dongle prompt"})
         QTest::newRow(name) << QString(name);
 }
 
@@ -156,6 +159,9 @@ void TstDialogsFit::dialogInsideTheScreen()
         owned = std::make_unique<NodeJsRequiredDialog>(m_window.get());
     else if (which == "Shortcuts")
         owned = std::make_unique<ShortcutsDialog>(m_window.get());
+    else if (which == "Settings")
+        owned = std::make_unique<SettingsDialog>(m_window->findChild<PlayerPreferences *>(),
+                                                 m_window.get());
     if (owned) {
         dialog = owned.get();
         // Shown without a modal loop of its own, as exec() would show it.
@@ -165,6 +171,14 @@ void TstDialogsFit::dialogInsideTheScreen()
         dialog = plugDonglePromptOf(m_window.get());
     }
     QVERIFY(dialog);
+    if (which == "Settings") {
+        // At its tallest: a refusal said under the fields.
+        auto *folder = dialog->findChild<QLineEdit *>("screenshotFolderEdit");
+        QVERIFY(folder);
+        folder->setText("/proc/tandemvue/screenshots/of/the/holidays");
+        emit folder->editingFinished();
+        QVERIFY(dialog->findChild<QLabel *>("settingsProblem")->isVisibleTo(dialog));
+    }
     checkFits(dialog);
     // For a look as a user sees it: TANDEMVUE_SHOTS_DIR=folder keeps a picture of the screen.
     const QString shots = qEnvironmentVariable("TANDEMVUE_SHOTS_DIR");

@@ -88,6 +88,11 @@ void TstKeyTable::routes_data()
         A::AudioDelayMore, A::None);
     row("ctrl+0", ctrl | Qt::Key_0, false, true, false, A::AudioDelayReset, A::None);
     row("ctrl+s", ctrl | Qt::Key_S, false, true, false, A::Screenshot, A::None);
+    row("ctrl+comma", ctrl | Qt::Key_Comma, false, true, false, A::ShowSettings, A::None);
+    row("ctrl+comma without a video window", ctrl | Qt::Key_Comma, false, false, false,
+        A::ShowSettings, A::None);
+    row("ctrl+comma is the field's while typing", ctrl | Qt::Key_Comma, true, true, false, A::None,
+        A::None);
     // [ and ] stay the convergence; S stays the subtitle track.
     row("left bracket", Qt::Key_BracketLeft, false, true, false, A::ConvergenceLess,
         A::ConvergenceLess);

@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "mpv_video_window.h"
 #include "overlay_message.h"
+#include "player_commands.h"
 #include "settings_home.h"
 #include "standalone_video_window.h"
 #include "stereo_controller.h"
@@ -11,6 +12,7 @@
 #include "tv_websocket_server.h"
 #include "wait_limits.h"
 
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -137,6 +139,37 @@ private slots:
         emit m_video->donglePluggedChanged(false);
         everyReaderShows(StereoMode::Off);
         QCOMPARE(m_video->convergence(), 2);
+    }
+
+    // The menu's two 3D entries are actions of the table too: the same writer, the window and
+    // the store follow, and the ticks show the writer's value each time the menu opens.
+    void menuEntriesAskTheSameWriter()
+    {
+        auto *menu = m_window->findChild<QMenu *>("playbackMenu");
+        QVERIFY(menu);
+        QAction *stored = menu->findChild<QAction *>("storedFrameAction");
+        QAction *parity = menu->findChild<QAction *>("rightEyeOnEvenLinesAction");
+        QVERIFY(stored && parity);
+        QVERIFY(!stored->isChecked());
+        stored->trigger();
+        parity->trigger();
+        const StereoSettings &now = m_window->stereoController()->settings();
+        QVERIFY(now.showStoredFrame);
+        QVERIFY(now.rightOnEvenLines);
+        QVERIFY(m_video->showStoredFrame());
+        QVERIFY(!m_video->leftOnEvenLines());
+        QCOMPARE(storedSetting("player/interleaveParity").toInt(), 1);
+        // A setting with a tick of its own: nothing said over the picture.
+        QCOMPARE(overlayText(), QString());
+
+        m_window->playerCommands()->perform(PlayerAction::SetRightEyeOnEvenLines,
+                                            CommandSource::Key, 0);
+        emit menu->aboutToShow();
+        parity = menu->findChild<QAction *>("rightEyeOnEvenLinesAction");
+        QVERIFY(parity && !parity->isChecked());
+        QVERIFY(menu->findChild<QAction *>("storedFrameAction")->isChecked());
+        QVERIFY(m_video->leftOnEvenLines());
+        QCOMPARE(storedSetting("player/interleaveParity").toInt(), 0);
     }
 };
 

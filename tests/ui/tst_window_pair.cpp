@@ -7,6 +7,7 @@
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
 #include "wait_limits.h"
+#include "window_pairing.h"
 
 #include <QDir>
 #include <QScreen>
@@ -410,7 +411,7 @@ void TstWindowPair::activationBringsThePartnerBack()
     QVERIFY(activateVideo());
     QTRY_VERIFY(!m_window->isMinimized());
     QVERIFY(m_window->isVisible());
-    QTRY_VERIFY(!m_window->property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!m_window->windowPairing()->raisingPartner());
 }
 
 // ---- Progress display -----------------------------------------------------------------------

@@ -1,4 +1,6 @@
 #include "clickable_progress_slider.h"
+#include "full_screen_controls.h"
+#include "pair_window_actions.h"
 #include "seek_step.h"
 #include "time_text.h"
 #include "wait_limits.h"
@@ -18,7 +20,7 @@
 
 // The window pair's rules without a video engine, on the offscreen platform: time text,
 // keeping windows on screen, start-up placement, the key seek step, the clickable slider's
-// mapping and mouse handling, and raising the partner window.
+// mapping and mouse handling, raising the partner window, and the pair's window actions.
 class TstWindowRules : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,8 @@ private slots:
 
     void raisingThePartner();
     void guardStopsTheBounce();
+    void fullScreenAndBack();
+    void raiseAndCloseBoth();
 
 private:
     static int xOfValue(const ClickableProgressSlider &slider, int value);
@@ -416,43 +420,44 @@ void TstWindowRules::raisingThePartner()
     control.resize(200, 80);
     QWindow video;
     video.resize(200, 120);
+    auto *pairing = new WindowPairing(&control, &video);
 
     // Not shown by start-up yet: left alone.
-    raisePartnerWindow(&control, &video, true);
+    pairing->raisePartner(true);
     QVERIFY(!video.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
 
     video.show();
     QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
     video.setWindowStates(Qt::WindowMinimized);
-    raisePartnerWindow(&control, &video, true);
+    pairing->raisePartner(true);
     QCOMPARE(video.windowStates(), Qt::WindowStates(Qt::WindowNoState));
     QVERIFY(video.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
 
     // The video window activated: the control window comes back, from hidden or minimised.
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
     control.showMinimized();
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(!control.isMinimized());
     QVERIFY(control.isVisible());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
+    QTRY_VERIFY(!pairing->raisingPartner());
 
     // A full-screen video window keeps the control window hidden and itself untouched.
     control.hide();
     video.showFullScreen();
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isHidden());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
-    raisePartnerWindow(&control, &video, true);
+    QTRY_VERIFY(!pairing->raisingPartner());
+    pairing->raisePartner(true);
     QVERIFY(video.windowStates().testFlag(Qt::WindowFullScreen));
 
     // Without a partner nothing happens at all.
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
-    raisePartnerWindow(&control, nullptr, true);
-    QVERIFY(!control.property("vt_pair_sync_active").toBool());
+    auto *alone = new WindowPairing(&control, nullptr);
+    alone->raisePartner(true);
+    QVERIFY(!alone->raisingPartner());
 }
 
 void TstWindowRules::guardStopsTheBounce()
@@ -463,17 +468,81 @@ void TstWindowRules::guardStopsTheBounce()
     video.resize(200, 120);
     video.show();
     QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
+    auto *pairing = new WindowPairing(&control, &video);
 
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isVisible());
-    QVERIFY(control.property("vt_pair_sync_active").toBool());
+    QVERIFY(pairing->raisingPartner());
     // Until the event loop runs again, the partner's own activation changes nothing.
     control.hide();
-    raisePartnerWindow(&control, &video, false);
+    pairing->raisePartner(false);
     QVERIFY(control.isHidden());
-    QTRY_VERIFY(!control.property("vt_pair_sync_active").toBool());
-    raisePartnerWindow(&control, &video, false);
+    QTRY_VERIFY(!pairing->raisingPartner());
+    pairing->raisePartner(false);
     QVERIFY(control.isVisible());
+}
+
+// Full screen hides the control window and hands it to the full-screen controls; back, the pair
+// is as it was with the control window forward. Escape's action does nothing in a window.
+void TstWindowRules::fullScreenAndBack()
+{
+    QWidget control;
+    control.resize(200, 80);
+    QWindow video;
+    video.resize(200, 120);
+    video.show();
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
+    auto *fullScreen = new FullScreenControls(&control, &video);
+    auto *actions = new PairWindowActions(&control, &video, fullScreen);
+
+    actions->leaveFullScreen();
+    QVERIFY(!actions->videoFullScreen());
+    QVERIFY(control.isVisible());
+    actions->toggleFullScreen();
+    QVERIFY(actions->videoFullScreen());
+    QVERIFY(control.isHidden());
+    QVERIFY(fullScreen->isActive());
+    actions->leaveFullScreen();
+    QVERIFY(!actions->videoFullScreen());
+    QVERIFY(!fullScreen->isActive());
+    QVERIFY(control.isVisible());
+
+    // Without a video window there is no full screen to go to.
+    QWidget alone;
+    alone.show();
+    auto *aloneActions = new PairWindowActions(&alone, nullptr, nullptr);
+    aloneActions->toggleFullScreen();
+    QVERIFY(alone.isVisible());
+    QVERIFY(!aloneActions->videoFullScreen());
+}
+
+// Another program asks for the player: both come back from minimised or hidden. Closing closes
+// both.
+void TstWindowRules::raiseAndCloseBoth()
+{
+    QWidget control;
+    control.resize(200, 80);
+    QWindow video;
+    video.resize(200, 120);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
+    auto *actions = new PairWindowActions(&control, &video, nullptr);
+
+    video.setWindowStates(Qt::WindowMinimized);
+    control.showMinimized();
+    actions->raiseBoth();
+    QCOMPARE(video.windowStates(), Qt::WindowStates(Qt::WindowNoState));
+    QVERIFY(!control.isMinimized());
+    QVERIFY(control.isVisible());
+
+    control.hide();
+    actions->raiseBoth();
+    QVERIFY(control.isVisible());
+
+    actions->closeBoth();
+    QVERIFY(!video.isVisible());
+    QVERIFY(!control.isVisible());
 }
 
 QTEST_MAIN(TstWindowRules)

@@ -27,7 +27,9 @@ copy of it:
     online     a page's address resolved by a stand-in yt-dlp.exe plays; a yt-dlp.exe that prints
                nonsense or crashes, and none at all, each give a sentence in the status line
 Exit status 0 when the check held, 1 when it failed, 77 when it could not run here (no network
-namespace without root); with CI=true that is a failure too.
+namespace without root); with CI=true that is a failure too. A passing check's prefix copy is
+removed; a failing one's stays under WORK for inspection (the output names the folder), with
+the screen as it failed in WORK/screen-CHECK/failed.xwd.
 """
 
 import argparse
@@ -227,8 +229,11 @@ class Prefix:
         self.path = path
         self.xserver = xserver
         self.env = xserver.env()
+        # Qt logs to the debugger channel on Windows, which nobody reads here: to stderr, so that
+        # a player's log file says what it said.
         self.env.update(WINEPREFIX=path, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d")
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d",
+                        QT_FORCE_STDERR_LOGGING="1")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wineserver = os.path.join(os.path.dirname(os.path.realpath(WINE)), "wineserver")
         if not os.path.exists(self.wineserver):
@@ -449,6 +454,10 @@ def check_installed(args, prefix):
     log("Start-menu entry and Apps & Features entry are in place")
 
 
+# The prefix copies this run made: removed when the check passes, kept when it fails.
+COPIES = []
+
+
 def fresh_copy(args, check, xserver):
     """A copy of the installed template for one check; the big system folder is linked."""
     template = os.path.join(args.work, "template")
@@ -456,6 +465,7 @@ def fresh_copy(args, check, xserver):
         raise Failure("no installed prefix: the wine_app_install test makes it")
     target = os.path.join(args.work, check)
     shutil.rmtree(target, ignore_errors=True)
+    COPIES.append(target)
     linked = os.path.join(template, "drive_c", "windows", "system32")
 
     def copy(source, destination):
@@ -490,10 +500,19 @@ def start_player(prefix, args, files=(), extra_env=None, name="player"):
                         log_path=os.path.join(prefix.path, name + ".log"))
 
 
+# The video window's title once it has one of its own: the rate, after the name of what plays
+# when a file is open ("green.mkv — Tandemvue\tFPS: —").
+VIDEO_TITLE = re.compile(r"Tandemvue\tFPS: ")
+
+
 def video_window(windows):
-    named = [w for w in windows if w[1] == "Tandemvue" or w[1].startswith("Tandemvue\t")]
-    # The video window is the one that shows a picture; the control window has a name of its own
-    # or the same one: take the wider of the two.
+    titled = [w for w in windows if VIDEO_TITLE.search(w[1])]
+    if titled:
+        return max(titled, key=lambda w: w[2][2] * w[2][3])
+    # Before that both windows may be named just "Tandemvue": the video window is the larger.
+    # (Taking the larger "Tandemvue" window once the video window names its file picks the
+    # control window, whose dark panel and white letters pass for the demo clip's field and bars.)
+    named = [w for w in windows if w[1] == "Tandemvue"]
     return max(named, key=lambda w: w[2][2] * w[2][3]) if named else None
 
 
@@ -1133,6 +1152,16 @@ def check_uninstall(args, xserver):
             os.kill(player.pid, signal.SIGCONT)
         log("nothing was removed while the player ran")
 
+        # Explorer's open commands as a moved copy of the program left them: still the player's,
+        # removed by name wherever they point.
+        moved = r'"C:\Old Place\tandemvue.exe" "%1"'
+        for key in (APP_KEY, PROGID_KEY):
+            command = key + r"\shell\open\command"
+            full = command.replace("HKLM", "HKEY_LOCAL_MACHINE", 1)
+            prefix.import_registry("[%s]\n@=%s\n" % (full, reg_string(moved)))
+            if (prefix.query(command) or {}).get("") != moved:
+                raise Failure("%s could not be pointed at a moved program" % command)
+
         # Over a player that answers: it is asked to quit, quits, and everything goes.
         done = prefix.run([uninstaller, "/S"], timeout=60)
         # The uninstaller runs on from a copy of itself: wait for every program of the prefix.
@@ -1394,12 +1423,23 @@ def main():
             raise NotRun("wine64 is not installed (scripts/install-deps.sh --test installs it)")
         if args.check in NETWORK_CHECKS:
             enter_network_namespace()
-        xserver = XServer(os.path.join(args.work, "screen-" + args.check))
+        screen = os.path.join(args.work, "screen-" + args.check)
+        shutil.rmtree(screen, ignore_errors=True)
+        xserver = XServer(screen)
         try:
             if args.check == "install":
                 make_template(args, xserver)
             else:
                 CHECKS[args.check](args, xserver)
+        except Failure:
+            # The X server takes its screen file with it: the screen as the check failed stays.
+            kept = os.path.join(screen, "failed.xwd")
+            try:
+                shutil.copy(xserver.frame, kept)
+                log("the screen when it failed: %s (convert xwd:FILE out.png shows it)" % kept)
+            except OSError:
+                pass
+            raise
         finally:
             xserver.stop()
     except NotRun as reason:
@@ -1407,10 +1447,17 @@ def main():
         return 1 if os.environ.get("CI") == "true" else 77
     except Failure as problem:
         print("FAILED: %s" % problem)
+        for copy in COPIES:
+            if os.path.isdir(copy):
+                print("the prefix is kept for inspection: %s (its player logs: *.log there)"
+                      % copy)
         return 1
     log("passed: %s" % args.check)
-    if args.check != "install":
-        shutil.rmtree(os.path.join(args.work, args.check), ignore_errors=True)
+    # A passing check's prefix copy (its own files beside the linked system folder) and its
+    # screen folder go; the template stays for the checks after it.
+    for copy in COPIES:
+        shutil.rmtree(copy, ignore_errors=True)
+    shutil.rmtree(os.path.join(args.work, "screen-" + args.check), ignore_errors=True)
     return 0
 
 
