@@ -7,32 +7,46 @@
 #   two-view.mkv          Matroska (no such box there)
 #   two-view-damaged.mp4  with lhvC, but every picture of the second view garbled
 #   side-by-side.mp4      the same pair as one side-by-side HEVC picture (for comparisons)
-# Each eye is 320x180, 25 frames a second, SECONDS long (default 4), a key frame a second,
-# no B-frames (a raw stream has no timestamps to reorder them by).
+# Each eye is SIZE (default 320x180), 25 frames a second, SECONDS long (default 4), a key frame
+# a second, no B-frames (a raw stream has no timestamps to reorder them by).
 #
-#   make-two-view-clips.sh FOLDER [SECONDS]
+# PICTURE "detail" makes eyes of moving detail instead (the same test picture, the right eye
+# shifted a few pixels), for measuring what decoding costs.
+#
+#   make-two-view-clips.sh FOLDER [SECONDS] [SIZE] [PICTURE]
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=${1:?usage: make-two-view-clips.sh FOLDER [SECONDS]}
 seconds=${2:-4}
+size=${3:-320x180}
+picture=${4:-colours}
+[[ $size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "SIZE must be WIDTHxHEIGHT: $size" >&2; exit 2; }
+width=${BASH_REMATCH[1]}
+height=${BASH_REMATCH[2]}
 tools=$(bash "$here/build-clip-tools.sh" --cache-dir)/bin
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 eye() { # colour label
-  echo "color=c=$1:s=320x180:r=25:d=$seconds[$2b];color=c=white:s=16x16:r=25:d=$seconds[$2s];[$2b][$2s]overlay=x='mod(n*6,300)':y=82[$2]"
+  local side=$((height / 11))
+  echo "color=c=$1:s=${size}:r=25:d=$seconds[$2b];color=c=white:s=${side}x${side}:r=25:d=$seconds[$2s];[$2b][$2s]overlay=x='mod(n*$((width / 50)),$((width - side - 4)))':y=$(((height - side) / 2))[$2]"
 }
 # The eyes come from the system's ffmpeg (any version makes raw pictures).
-ffmpeg -hide_banner -loglevel error -y -f lavfi \
-  -i "$(eye red l);$(eye 0x00ff00 r);[l][r]hstack" -pix_fmt yuv420p -f rawvideo "$work/pair.yuv"
+if [ "$picture" = detail ]; then
+  graph="testsrc2=s=$((width + 8))x${height}:r=25:d=$seconds,split[a][b];[a]crop=$width:$height:0:0[l];[b]crop=$width:$height:8:0[r];[l][r]hstack"
+else
+  graph="$(eye red l);$(eye 0x00ff00 r);[l][r]hstack"
+fi
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "$graph" -pix_fmt yuv420p -f rawvideo \
+  "$work/pair.yuv"
 
-common=(--input-res 320x180 --fps 25 --bframes 0 --keyint 25 --min-keyint 25 --preset ultrafast
+common=(--input-res "$size" --fps 25 --bframes 0 --keyint 25 --min-keyint 25 --preset ultrafast
   --log-level error --no-progress)
 printf -- '--num-views 2\n--format 1\n--input "%s"\n' "$work/pair.yuv" >"$work/views.cfg"
 "$tools/x265" --multiview-config "$work/views.cfg" "${common[@]}" -o "$work/two.hevc" >/dev/null
-"$tools/x265" --input "$work/pair.yuv" "${common[@]}" --input-res 640x180 \
+"$tools/x265" --input "$work/pair.yuv" "${common[@]}" --input-res "$((2 * width))x$height" \
   -o "$work/sbs.hevc" >/dev/null
 
 # Every coded slice of layer 1 gets its payload overwritten: the headers still say "view 1",

@@ -5,6 +5,7 @@
 #include "mpv_engine.h"
 #include "resume_store.h"
 #include "stream_format.h"
+#include "view_pairing.h"
 
 #include <mpv/client.h>
 
@@ -44,6 +45,7 @@ PlaybackModel::PlaybackModel(QObject *parent) : QObject(parent), m_engine(MpvEng
         m_engine->setWakeupCallback(&PlaybackModel::onEngineWakeup, this);
         // Asked once, before anything opens (a synchronous read).
         m_engineDecodesViews = ffmpegDecodesViews(m_engine->readString("ffmpeg-version"));
+        m_views = std::make_unique<ViewPairing>(m_engine.get());
     }
     m_placeTimer = new QTimer(this);
     m_placeTimer->setInterval(kPlaceIntervalMs);
@@ -366,6 +368,19 @@ void PlaybackModel::pairVideoTracks(int leftTrack, int rightTrack)
     m_engine->command({"set", "lavfi-complex", graph.constData()});
 }
 
+void PlaybackModel::pairViews(int leftView, int rightView, bool seekKeepsViews)
+{
+    if (!engineReady() || !m_engineDecodesViews || !m_views)
+        return;
+    const bool atStart = !m_startedAway && !m_seekTarget && m_knownPosition < 0.5;
+    emit viewsShown(m_views->pair(leftView, rightView, seekKeepsViews, atStart));
+}
+
+bool PlaybackModel::viewsBothShown() const
+{
+    return m_views && m_views->bothShown();
+}
+
 void PlaybackModel::loadMedia(const QString &text, const MediaStart &start)
 {
     if (!engineReady())
@@ -378,6 +393,8 @@ void PlaybackModel::loadMedia(const QString &text, const MediaStart &start)
     // A pair of the last file's video tracks must not reach this one's (it may have one track).
     if (m_videoTracksPaired)
         pairVideoTracks(0, 0);
+    if (m_views)
+        m_views->clear();
     ++m_loadCount;
     m_opening = true;
     m_lastInput = text;
@@ -399,6 +416,7 @@ void PlaybackModel::loadMedia(const QString &text, const MediaStart &start)
         at = m_resume->placeOf(text);
         m_resumingAt = at;
     }
+    m_startedAway = at && *at > 0.0;
     QMap<QByteArray, QByteArray> options;
     if (at)
         options.insert("start", QByteArray::number(std::max(*at, 0.0), 'f', 3));
@@ -461,6 +479,12 @@ void PlaybackModel::seekTo(double seconds)
 {
     if (!m_engine)
         return;
+    // Before the seek: a pair that cannot follow it must not hold the engine's picture back.
+    if (m_views && m_views->active()) {
+        const bool before = m_views->bothShown();
+        if (m_views->beforeSeek(seconds) != before)
+            emit viewsShown(!before);
+    }
     m_engine->setDouble("time-pos", seconds);
     if (m_mediaLoaded)
         m_seekTarget = seconds;
@@ -468,6 +492,12 @@ void PlaybackModel::seekTo(double seconds)
 
 void PlaybackModel::stepFrame(bool forward)
 {
+    // A step back is a seek, away from the start.
+    if (!forward && m_engine && m_views && m_views->active()) {
+        const bool before = m_views->bothShown();
+        if (m_views->beforeSeek(position() > 0.0 ? position() : 1.0) != before)
+            emit viewsShown(!before);
+    }
     if (m_engine && m_engine->command({forward ? "frame-step" : "frame-back-step"}))
         m_paused = true;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class MpvEngine;
+class ViewPairing;
 class ResumeStore;
 class QTimer;
 
@@ -53,6 +54,12 @@ public:
     void pairVideoTracks(int leftTrack, int rightTrack);
     // The engine decodes every view of a two-view (MV-HEVC) stream (its FFmpeg is 7.1 or later).
     bool engineDecodesViews() const { return m_engineDecodesViews; }
+    // Shows both views of the loaded file's two-view stream side by side, left view first
+    // (view_pairing.h); every next load shows the file's own picture again. seekKeepsViews: the
+    // container carries the second view's parameter sets. viewsShown says which picture shows.
+    void pairViews(int leftView, int rightView, bool seekKeepsViews);
+    // Both views of a paired file show (false: its base view alone, in 2D).
+    bool viewsBothShown() const;
     // The start asked of the load that is still opening; none once it has opened or failed.
     std::optional<MediaStart> openingStart() const;
     // "audio" or a positive picture height; anything else is "720". Kept for the next load.
@@ -199,6 +206,9 @@ signals:
     void subtitleLoaded(const QString &fileName);
     // Something went wrong that does not stop playback, said as the user reads it.
     void notice(const QString &text);
+    // A paired two-view file shows both views (true) or, after a seek its container cannot
+    // follow, its base view alone (false).
+    void viewsShown(bool both);
     // Emitted once, from the destructor, while the engine still exists.
     void engineClosing();
 
@@ -253,6 +263,9 @@ private:
     QList<MediaTrack> m_tracks;
     bool m_videoTracksPaired = false;
     bool m_engineDecodesViews = false;
+    std::unique_ptr<ViewPairing> m_views;
+    // The load asked to start away from the file's beginning.
+    bool m_startedAway = false;
     PictureParams m_picture;
     FolderPlaylist m_playlist;
     std::unique_ptr<ResumeStore> m_resume;

@@ -59,7 +59,6 @@ void FileStereo::onDetected(const StereoDetector::Result &result)
             // Each view keeps its full size beside the other.
             layout.packing = StereoPacking::SideBySide;
             layout.squeeze = EyeSqueeze::Full;
-            emit viewsPaired(views);
         }
         m_detection.layout = layout;
         m_detection.source = LayoutSource::Container;
@@ -97,7 +96,33 @@ void FileStereo::onDetected(const StereoDetector::Result &result)
         m_commands->announceAboutMedia(twoViewProblemText(views.problem));
     }
     showLayout();
+    // Last: the engine may answer at once that it shows the base view alone.
+    if (views.kind == TwoViewChoice::Kind::Pair)
+        emit viewsPaired(views);
     emit decided();
+}
+
+void FileStereo::viewsShown(bool both)
+{
+    if (!m_detection.layout || !m_detection.layout->twoViews)
+        return;
+    StereoLayout layout;
+    layout.twoViews = true;
+    if (both) {
+        layout.packing = StereoPacking::SideBySide;
+        layout.squeeze = EyeSqueeze::Full;
+    }
+    if (layout == *m_detection.layout)
+        return;
+    m_detection.layout = layout;
+    if (m_stereo)
+        m_stereo->setLayout(layout, StereoChange::File);
+    showLayout();
+    if (m_commands)
+        m_commands->announceAboutMedia(
+            both ? QStringLiteral("Both views again: 3D")
+                 : QStringLiteral("This file's second view is lost away from its start (the "
+                                  "file does not carry its settings): shown in 2D"));
 }
 
 void FileStereo::onStereoChanged(unsigned parts, StereoChange change)

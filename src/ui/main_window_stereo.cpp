@@ -36,6 +36,14 @@ void MainWindow::setUpFileStereo()
         if (playback)
             playback->pairVideoTracks(left, right);
     });
+    if (playback) {
+        fileStereo->setEngineDecodesViews(playback->engineDecodesViews());
+        connect(fileStereo, &FileStereo::viewsPaired, this, [this](const TwoViewChoice &views) {
+            if (playback)
+                playback->pairViews(views.leftView, views.rightView, views.seekKeepsViews);
+        });
+        connect(playback, &PlaybackModel::viewsShown, fileStereo, &FileStereo::viewsShown);
+    }
     if (videoWindow)
         connect(videoWindow, &MpvVideoWindow::stereoOutputRequested, stereo,
                 [this] { stereo->setDonglePlugged(true); });

@@ -17,7 +17,10 @@ struct TwoViewClips {
     QString path(const QString &name) const { return folder + QLatin1Char('/') + name; }
 };
 
-inline TwoViewClips makeTwoViewClips(const QString &folder, int seconds = 4)
+// size: one eye's; picture: "colours" or "detail" (the script's PICTURE).
+inline TwoViewClips makeTwoViewClips(const QString &folder, int seconds = 4,
+                                     const QString &size = QStringLiteral("320x180"),
+                                     const QString &picture = QStringLiteral("colours"))
 {
     TwoViewClips clips;
     clips.folder = folder;
@@ -31,7 +34,8 @@ inline TwoViewClips makeTwoViewClips(const QString &folder, int seconds = 4)
         return clips;
     }
     QProcess make;
-    make.start("bash", {scripts + "/make-two-view-clips.sh", folder, QString::number(seconds)});
+    make.start("bash", {scripts + "/make-two-view-clips.sh", folder, QString::number(seconds), size,
+                        picture});
     if (!make.waitForFinished(120000) || make.exitCode() != 0)
         clips.error = QString::fromLocal8Bit(make.readAllStandardError());
     return clips;

@@ -293,8 +293,12 @@ private slots:
             QCOMPARE(onViews.kind, TwoViewChoice::Kind::None);
             return;
         }
+        QFETCH(int, pictures);
         QCOMPARE(onBase.kind, TwoViewChoice::Kind::BaseOnly);
-        QCOMPARE(onBase.problem, TwoViewProblem::EngineBaseOnly);
+        // A second view that does not decode is said as such even to an engine of the base view.
+        QCOMPARE(onBase.problem, views.decoderKnowsViews && pictures < 2
+                                     ? TwoViewProblem::SecondViewDamaged
+                                     : TwoViewProblem::EngineBaseOnly);
         if (!views.decoderKnowsViews) {
             qInfo("this process's FFmpeg decodes the base view only: the views are not checked");
             QCOMPARE(onViews.kind, TwoViewChoice::Kind::Pair);
@@ -302,10 +306,10 @@ private slots:
         }
         QCOMPARE(QList<int>(views.viewIds.begin(), views.viewIds.end()), QList<int>({0, 1}));
         QTEST(int(views.firstPictures.size()), "pictures");
-        QTEST(onViews.seekKeepsViews, "setsInContainer");
-        QCOMPARE(onViews.kind, int(views.firstPictures.size()) == 2
-                                   ? TwoViewChoice::Kind::Pair
-                                   : TwoViewChoice::Kind::BaseOnly);
+        QCOMPARE(onViews.kind,
+                 pictures == 2 ? TwoViewChoice::Kind::Pair : TwoViewChoice::Kind::BaseOnly);
+        if (onViews.kind == TwoViewChoice::Kind::Pair)
+            QTEST(onViews.seekKeepsViews, "setsInContainer");
     }
 };
 
