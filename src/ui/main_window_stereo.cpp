@@ -13,10 +13,13 @@
 #include "stereo_controller.h"
 #include "stereo_selectors.h"
 
+#include <QGroupBox>
+
 void MainWindow::restoreStereo()
 {
     new StereoChoices(stereo);
-    auto *selectors = new StereoSelectors(ui.cb3dMode, ui.cbAnaglyph, stereo, commands, this);
+    auto *selectors =
+        new StereoSelectors({ui.cb3dMode, ui.cbAnaglyph, ui.advanceBox}, stereo, commands, this);
     if (videoWindow)
         connect(
             stereo, &StereoController::changed, videoWindow,

@@ -18,13 +18,14 @@ QString anaglyphCode(AnaglyphStyle style)
 
 } // namespace
 
-StereoSelectors::StereoSelectors(QComboBox *mode, QComboBox *anaglyph, StereoController *stereo,
+StereoSelectors::StereoSelectors(Widgets widgets, StereoController *stereo,
                                  PlayerCommands *commands, QWidget *promptParent)
-    : QObject(mode), m_mode(mode), m_anaglyph(anaglyph), m_stereo(stereo), m_commands(commands),
+    : QObject(widgets.mode), m_mode(widgets.mode), m_anaglyph(widgets.anaglyph),
+      m_baseAdvance(widgets.baseAdvance), m_stereo(stereo), m_commands(commands),
       m_promptParent(promptParent)
 {
-    connect(mode, &QComboBox::currentIndexChanged, this, &StereoSelectors::modeChosen);
-    connect(anaglyph, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &StereoSelectors::modeChosen);
+    connect(m_anaglyph, &QComboBox::currentIndexChanged, this, [this](int index) {
         const bool dubois = m_anaglyph->itemData(index) == anaglyphCode(AnaglyphStyle::Dubois);
         if (m_commands)
             m_commands->perform(PlayerAction::SetAnaglyph, CommandSource::Selector, dubois ? 1 : 0);
@@ -53,6 +54,9 @@ void StereoSelectors::show(const StereoSettings &settings)
     // The mix means something only for the anaglyph; elsewhere it would only take the URL
     // field's room.
     m_anaglyph->setVisible(settings.mode == StereoMode::Anaglyph);
+    // The glasses' timing likewise exists only while the dongle's packets go out.
+    if (m_baseAdvance)
+        m_baseAdvance->setVisible(isFrameSequential(settings.mode));
 }
 
 void StereoSelectors::modeChosen(int index)

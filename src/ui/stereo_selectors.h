@@ -11,15 +11,23 @@ class QWidget;
 
 // The control window's 3D MODE list and the anaglyph's mix beside it: a choice there is the
 // user's action through the commands (a shutter mode without the dongle also asks for it to be
-// plugged in); both show what the 3D controller holds, whoever changed it, and the mix shows
-// only for the anaglyph. A mode the dongle switched to is said over the picture.
+// plugged in); both show what the 3D controller holds, whoever changed it. The mix shows only
+// for the anaglyph, the base advance only for the shutter modes (whose packets carry it). A mode
+// the dongle switched to is said over the picture.
 class StereoSelectors : public QObject {
     Q_OBJECT
 
 public:
+    struct Widgets {
+        QComboBox *mode = nullptr;
+        QComboBox *anaglyph = nullptr;
+        // The base advance's box; may be null.
+        QWidget *baseAdvance = nullptr;
+    };
+
     // The prompt for the dongle opens over promptParent.
-    StereoSelectors(QComboBox *mode, QComboBox *anaglyph, StereoController *stereo,
-                    PlayerCommands *commands, QWidget *promptParent);
+    StereoSelectors(Widgets widgets, StereoController *stereo, PlayerCommands *commands,
+                    QWidget *promptParent);
 
     // Shows the value without asking for anything.
     void show(const StereoSettings &settings);
@@ -29,6 +37,7 @@ private:
 
     QPointer<QComboBox> m_mode;
     QPointer<QComboBox> m_anaglyph;
+    QPointer<QWidget> m_baseAdvance;
     QPointer<StereoController> m_stereo;
     QPointer<PlayerCommands> m_commands;
     QPointer<QWidget> m_promptParent;

@@ -14,7 +14,6 @@
 
 #include <memory>
 
-
 // The user's 3D choices across runs, and the two selectors, around a real 3D controller and
 // commands (no model: the 3D actions need none).
 class TstStereoChoices : public QObject {
@@ -97,13 +96,17 @@ private slots:
     // the mix only for the anaglyph; the dongle's switch is said.
     void selectorsBothWays()
     {
-        auto *selectors = new StereoSelectors(m_mode, m_mix, m_stereo, m_commands, m_window.get());
+        auto *advance = new QWidget(m_window.get());
+        auto *selectors =
+            new StereoSelectors({m_mode, m_mix, advance}, m_stereo, m_commands, m_window.get());
         QSignalSpy said(m_commands, &PlayerCommands::announced);
         selectors->show(m_stereo->settings());
         QVERIFY(m_mix->isHidden());
+        QVERIFY(advance->isHidden());
 
         m_mode->setCurrentIndex(m_mode->findData("sbs"));
         QCOMPARE(m_stereo->mode(), StereoMode::SideBySide);
+        QVERIFY(!advance->isHidden());
         QVERIFY(promptShown());
         QCOMPARE(storedSetting("player/3dMode").toString(), QString("sbs"));
         closePlugDonglePrompt(m_window.get());
@@ -111,6 +114,7 @@ private slots:
         m_stereo->setMode(StereoMode::Anaglyph, StereoChange::File);
         QCOMPARE(m_mode->currentData().toString(), QString("rb"));
         QVERIFY(!m_mix->isHidden());
+        QVERIFY(advance->isHidden());
         m_mix->setCurrentIndex(m_mix->findData("dubois"));
         QCOMPARE(m_stereo->settings().anaglyph, AnaglyphStyle::Dubois);
         // No prompt for a mode without glasses.
