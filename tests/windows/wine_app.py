@@ -26,6 +26,8 @@ copy of it:
                2D and in the anaglyph mode
     online     a page's address resolved by a stand-in yt-dlp.exe plays; a yt-dlp.exe that prints
                nonsense or crashes, and none at all, each give a sentence in the status line
+    spatial    a two-view (MV-HEVC) clip plays in 3D: in the side-by-side shutter mode its red left
+               view and green right view take turns (the base view alone would be red only)
 Exit status 0 when the check held, 1 when it failed, 77 when it could not run here (no network
 namespace without root); with CI=true that is a failure too. A passing check's prefix copy is
 removed; a failing one's stays under WORK for inspection (the output names the folder), with
@@ -69,10 +71,18 @@ FONT_SUBSTITUTES = ["MS Shell Dlg", "MS Shell Dlg 2", "Tahoma", "Microsoft Sans 
 DEMO_FIELD = (0x0B, 0x1A, 0x2A)
 LEFT_BAR = (0xD0, 0x20, 0x20)
 RIGHT_BAR = (0x20, 0xC0, 0xD0)
+# The eyes of scripts/spatial/make-two-view-clips.sh.
+EYE_RED = (0xFF, 0x00, 0x00)
+EYE_GREEN = (0x00, 0xFF, 0x00)
 
 
 class Failure(Exception):
-    pass
+    def __init__(self, text):
+        super().__init__(text)
+        # The screen as it is now: by the time the failure is reported the check has ended the
+        # prefix's programs.
+        for server in XServer.running:
+            server.keep_screen("failed.xwd")
 
 
 class NotRun(Exception):
@@ -90,6 +100,8 @@ def close_to(pixel, colour, tolerance=40):
 # --- X server, screenshots and windows ---------------------------------------------------------
 
 class XServer:
+    running = []
+
     def __init__(self, frame_folder, size="1600x1000x24"):
         # The server keeps its screen in a file (XWD format): screenshots need no X client.
         os.makedirs(frame_folder, exist_ok=True)
@@ -112,8 +124,21 @@ class XServer:
             self.stop()
             raise Failure("Xvfb did not start")
         self.display = ":" + number.decode().strip()
+        XServer.running.append(self)
+
+    def keep_screen(self, name):
+        """Copies the screen into the frame folder (the server removes its own file when it
+        ends); returns the copy's path, or None."""
+        kept = os.path.join(os.path.dirname(self.frame), name)
+        try:
+            shutil.copy(self.frame, kept)
+        except OSError:
+            return None
+        return kept
 
     def stop(self):
+        if self in XServer.running:
+            XServer.running.remove(self)
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -475,6 +500,14 @@ def fresh_copy(args, check, xserver):
             shutil.copy2(source, destination)
 
     shutil.copytree(template, target, symlinks=True, copy_function=copy)
+    # Debian's wine names the prefix's server folder (a temporary folder of its own) in this file,
+    # and the server inside it by the prefix folder's inode. Copied, every copy would share the
+    # template's folder, and a new copy on the inode of one just removed could meet that copy's
+    # server still going down (the likely reason why a player once ended at once with status 1
+    # and no word in a parallel run). Without the file the copy gets a folder of its own.
+    server_pointer = os.path.join(target, "wineserver")
+    if os.path.isfile(server_pointer):
+        os.remove(server_pointer)
     return Prefix(target, xserver)
 
 
@@ -514,6 +547,32 @@ def video_window(windows):
     # control window, whose dark panel and white letters pass for the demo clip's field and bars.)
     named = [w for w in windows if w[1] == "Tandemvue"]
     return max(named, key=lambda w: w[2][2] * w[2][3]) if named else None
+
+
+def open_dialog(xserver, process, describe, action, attempts=3, each=15):
+    """Does action (a key or a click) until a new window of a dialog's size shows; returns it.
+    On a busy machine the player's first windows may take input only a moment after they show:
+    an event that came before is lost, so the action is done again (the dialog is modal, so one
+    that came late takes no second event)."""
+    before = {w[0] for w in xserver.windows()}
+
+    def dialog(windows):
+        # The button's tooltip, which may come first, has no dialog's size.
+        new = [w for w in windows if w[0] not in before and w[2][2] >= 200 and w[2][3] >= 120]
+        return max(new, key=lambda w: w[2][2] * w[2][3]) if new else None
+    for attempt in range(attempts):
+        action()
+        deadline = time.time() + each
+        while time.time() < deadline:
+            found = dialog(xserver.windows())
+            if found:
+                return found
+            if process.poll() is not None:
+                raise Failure("the player ended (status %s) before %s showed"
+                              % (process.returncode, describe))
+            time.sleep(0.5)
+        log("no %s %d s after try %d" % (describe, each, attempt + 1))
+    raise Failure("no %s after %d tries; windows: %s" % (describe, attempts, xserver.windows()))
 
 
 def wait_for_pair(xserver, process):
@@ -641,26 +700,18 @@ def check_about(args, xserver):
     try:
         player = start_player(prefix, args)
         video, others = wait_for_pair(xserver, player)
-        before = {w[0] for w in xserver.windows()}
-        time.sleep(1)
-        xserver.tool("xdotool", "windowfocus", "--sync", video[0], check=False)
-        xserver.tool("xdotool", "key", "F1")
 
-        def dialog(windows):
-            new = [w for w in windows if w[0] not in before]
-            return max(new, key=lambda w: w[2][2] * w[2][3]) if new else None
-        about = xserver.wait_for("About dialog after F1", dialog, timeout=30, process=player)
+        def press_f1():
+            xserver.tool("xdotool", "windowfocus", "--sync", video[0], check=False)
+            xserver.tool("xdotool", "key", "F1")
+        about = open_dialog(xserver, player, "About dialog after F1", press_f1)
         log("About dialog %s at %s" % (about[1], about[2]))
         pattern = re.compile(r"Version\s*[:;.]?\s*" + re.escape(args.version).replace(
             r"\.", r"\s*[.,]\s*") + r"\b")
         deadline = time.time() + 20
         text = ""
         while time.time() < deadline:
-            image = os.path.join(prefix.path, "about.pgm")
-            with open(image, "wb") as out:
-                out.write(xserver.screenshot().grey_pgm(about[2]))
-            text = subprocess.run(["tesseract", image, "-", "--psm", "6"], capture_output=True,
-                                  text=True, timeout=60).stdout
+            text = read_screen_text(xserver, prefix, about[2])
             if pattern.search(text):
                 log("the About dialog reads: %s" % pattern.search(text).group(0))
                 return
@@ -676,8 +727,14 @@ def read_screen_text(xserver, prefix, box):
     image = os.path.join(prefix.path, "text.pgm")
     with open(image, "wb") as out:
         out.write(xserver.screenshot().grey_pgm(box))
-    return subprocess.run(["tesseract", image, "-", "--psm", "6"], capture_output=True,
-                          text=True, timeout=60).stdout
+    # One thread: tesseract's OpenMP threads spin against each other on a busy machine, where one
+    # small image then took more than a minute.
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    try:
+        return subprocess.run(["tesseract", image, "-", "--psm", "6"], capture_output=True,
+                              text=True, timeout=60, env=env).stdout
+    except subprocess.TimeoutExpired:
+        raise Failure("tesseract did not read %s within 60 s" % image)
 
 
 def wait_for_status(xserver, prefix, pattern, process, timeout=40):
@@ -1224,13 +1281,8 @@ def check_pictures(args, xserver):
         player = start_player(prefix, args)
         _, others = wait_for_pair(xserver, player)
         x, y, w, _ = max(others, key=lambda w: w[2][2] * w[2][3])[2]
-        before = {w[0] for w in xserver.windows()}
-        xserver.tool("xdotool", "mousemove", str(x + w - 155), str(y + 26), "click", "1")
-
-        def dialog(windows):
-            new = [w for w in windows if w[0] not in before]
-            return max(new, key=lambda w: w[2][2] * w[2][3]) if new else None
-        cast = xserver.wait_for("the cast dialog", dialog, timeout=30, process=player)
+        cast = open_dialog(xserver, player, "cast dialog", lambda: xserver.tool(
+            "xdotool", "mousemove", str(x + w - 155), str(y + 26), "click", "1"))
         dx, dy, dw, dh = cast[2]
         top = (dx, dy, dw, dh // 4)
 
@@ -1369,6 +1421,58 @@ def check_update_retry(args, xserver):
         prefix.stop()
 
 
+def two_view_clip(args, prefix):
+    """The two-view (MV-HEVC) clip in mp4 with the second layer's parameter sets (lhvC), made
+    with scripts/spatial/make-two-view-clips.sh (left eye red, right eye green): its Windows
+    path."""
+    tools = subprocess.run(["bash", os.path.join(args.source, "scripts", "spatial",
+                                                 "build-clip-tools.sh"), "--cache-dir"],
+                           capture_output=True, text=True)
+    if tools.returncode != 0:
+        raise NotRun("no two-view clip tools (bash scripts/spatial/build-clip-tools.sh builds "
+                     "them)")
+    folder = os.path.join(prefix.path, "two-view-clips")
+    subprocess.run(["bash", os.path.join(args.source, "scripts", "spatial",
+                                         "make-two-view-clips.sh"), folder, "20"],
+                   check=True, timeout=240, stdout=subprocess.DEVNULL)
+    path = r"C:\users\Public\two-view.mp4"
+    shutil.copy(os.path.join(folder, "two-view-lhvc.mp4"), prefix.unix_path(path))
+    return path
+
+
+def check_spatial(args, xserver):
+    """A two-view file plays in 3D: in side-by-side shutter mode the eyes take turns, each
+    filling the window with its own colour (the base view alone would show only the left)."""
+    prefix = fresh_copy(args, "spatial", xserver)
+    try:
+        port = CAST_PORT
+        player = start_player(prefix, args, [two_view_clip(args, prefix)])
+        video, _ = wait_for_pair(xserver, player)
+        wait_for_picture(xserver, video[2], "the two-view clip",
+                         lambda pixels: True if share(pixels, lambda p: close_to(p, EYE_RED)) > 0.2
+                         else "red %.2f" % share(pixels, lambda p: close_to(p, EYE_RED)))
+        wait_for_port(port, player)
+        phone(args, port, "setMode3D:mode=1")
+        deadline = time.time() + 40
+        seen = set()
+        while time.time() < deadline and len(seen) < 2:
+            pixels = xserver.screenshot().samples(picture_box(video[2]), step=4)
+            red = share(pixels, lambda p: close_to(p, EYE_RED))
+            green = share(pixels, lambda p: close_to(p, EYE_GREEN))
+            if red > 0.3 and green < 0.01:
+                seen.add("left")
+            if green > 0.3 and red < 0.01:
+                seen.add("right")
+        if seen != {"left", "right"}:
+            raise Failure("the two-view clip in side-by-side shutter mode showed only %s"
+                          % (sorted(seen) or "no eye"))
+        log("two views, side by side: the red left view and the green right view in turn")
+        if player.poll() is not None:
+            raise Failure("the player ended with status %s" % player.returncode)
+    finally:
+        prefix.stop()
+
+
 CHECKS = {
     "install": None,
     "start": check_start,
@@ -1384,9 +1488,10 @@ CHECKS = {
     "explorer": check_explorer,
     "pictures": check_pictures,
     "retry": check_update_retry,
+    "spatial": check_spatial,
 }
 # The online check needs a network of its own too: the page and the clip are served there.
-NETWORK_CHECKS = {"cast", "stereo", "online"}
+NETWORK_CHECKS = {"cast", "stereo", "online", "spatial"}
 
 
 def enter_network_namespace():
@@ -1432,13 +1537,9 @@ def main():
             else:
                 CHECKS[args.check](args, xserver)
         except Failure:
-            # The X server takes its screen file with it: the screen as the check failed stays.
             kept = os.path.join(screen, "failed.xwd")
-            try:
-                shutil.copy(xserver.frame, kept)
+            if os.path.isfile(kept):
                 log("the screen when it failed: %s (convert xwd:FILE out.png shows it)" % kept)
-            except OSError:
-                pass
             raise
         finally:
             xserver.stop()
