@@ -19,6 +19,14 @@ foreach(size 48 128 256)
 endforeach()
 # udev reads rules from lib/udev/rules.d below the prefix (/usr on Debian).
 install(FILES ${TV_RES}/udev/70-tandemvue-dongle.rules DESTINATION lib/udev/rules.d)
+# The bundled engine travels in the player's own library folder (/usr/lib/tandemvue/ in the
+# package), where the program finds it by its RUNPATH, apart from the system's libmpv and FFmpeg.
+set(TV_ENGINE_INSTALL_DIR lib/tandemvue)
+if(TV_ENGINE STREQUAL "bundled")
+  install(DIRECTORY ${TV_ENGINE_LIBDIR}/ DESTINATION ${TV_ENGINE_INSTALL_DIR}
+    FILES_MATCHING PATTERN "*.so.*" PATTERN pkgconfig EXCLUDE)
+  set_target_properties(tandemvue PROPERTIES INSTALL_RPATH "\$ORIGIN/../${TV_ENGINE_INSTALL_DIR}")
+endif()
 
 set(TANDEMVUE_PACKAGE_MAINTAINER "Veltrane Tech <packages@veltrane.tech>"
   CACHE STRING "Maintainer named in the Debian package")
@@ -38,6 +46,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TANDEMVUE_WEB_ORIGIN}/tandemvue")
 # Libraries come from the program's own links; plug-ins and helper programs loaded at run time
 # are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The engine's own libraries are the package's, not another package's.
+if(TV_ENGINE STREQUAL "bundled")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${TV_ENGINE_LIBDIR})
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "yt-dlp, pkexec")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${TV_RES}/debian/postinst)

@@ -28,7 +28,10 @@ function(tv_add_test name)
   # Sanitizer builds run several times slower (cmake/TandemvueSanitizers.cmake).
   math(EXPR T_TIMEOUT
        "${T_TIMEOUT} * ${TV_SANITIZER_TIMEOUT_FACTOR} * ${TANDEMVUE_TEST_TIMEOUT_FACTOR}")
-  set(env "TANDEMVUE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TANDEMVUE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  # The engine the build uses (cmake/TandemvueEngine.cmake): "system", or "bundled" with the
+  # folder of its libraries and its ffmpeg and ffprobe.
+  set(env "TANDEMVUE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TANDEMVUE_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    "TANDEMVUE_ENGINE=${TV_ENGINE}" "TANDEMVUE_ENGINE_DIR=${TV_ENGINE_DIR}")
   if(T_XVFB)
     list(APPEND env "QT_QPA_PLATFORM=xcb")
   else()
@@ -52,4 +55,15 @@ endif()
 function(tv_add_unavailable_test name reason)
   add_test(NAME ${name} COMMAND sh -c "echo \"$0 not run: $1\"; exit 77" ${name} "${reason}")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# Tests that show what the engine can do (both views of a two-view file, the engine's own
+# libraries) carry the label "engine". scripts/test.sh runs them a second time in a build against
+# the bundled engine (build-engine/), which builds only them: the target tv_engine_tests.
+add_custom_target(tv_engine_tests)
+function(tv_engine_test name)
+  set_property(TEST ${name} APPEND PROPERTY LABELS engine)
+  if(TARGET ${name})
+    add_dependencies(tv_engine_tests ${name})
+  endif()
 endfunction()

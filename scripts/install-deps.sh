@@ -5,6 +5,8 @@
 #   install-deps.sh --test   that, plus the cross compilers, test peers and services of the suite
 #   install-deps.sh --windows  what the Windows player's libraries, program and installer need
 #                              (scripts/windows/build-deps.sh, scripts/windows/build.sh)
+#   install-deps.sh --engine   what building the bundled engine needs
+#                              (scripts/engine/build-engine.sh)
 # The options can be combined.
 set -euo pipefail
 
@@ -74,8 +76,26 @@ windows_packages=(
   libz-mingw-w64-dev
   cmake ninja-build meson pkg-config make python3 nasm autoconf automake libtool
   xz-utils bzip2
+  # libplacebo (mpv 0.40 needs it): its OpenGL loader is generated with glad, its headers
+  # include Vulkan's
+  python3-glad python3-jinja2 libvulkan-dev
   nsis
   wine64
+)
+
+# The bundled engine (FFmpeg 7.1, libplacebo, libmpv 0.40 from trixie's sources) with what Debian
+# 12's own libmpv and FFmpeg use: HTTPS and DASH, the yt-dlp hook's Lua, X11, EGL, Wayland, DRM,
+# VA-API, VDPAU, the sound servers, subtitles, character sets, archives, Blu-ray, colour
+# management; patchelf makes the cache movable.
+engine_packages=(
+  build-essential pkg-config make nasm ninja-build python3 python3-glad python3-jinja2
+  xz-utils patchelf
+  libgnutls28-dev libxml2-dev zlib1g-dev libbz2-dev liblzma-dev
+  liblua5.2-dev libass-dev libx11-dev libxext-dev libxpresent-dev libxrandr-dev libxss-dev
+  libxv-dev libxkbcommon-dev libwayland-dev wayland-protocols libegl-dev libgl-dev libgbm-dev
+  libdrm-dev libva-dev libvdpau-dev libpulse-dev libasound2-dev libpipewire-0.3-dev
+  libjack-dev libuchardet-dev libzimg-dev libarchive-dev libbluray-dev libjpeg-dev liblcms2-dev
+  librubberband-dev libffmpeg-nvenc-dev
 )
 
 packages=("${run_packages[@]}")
@@ -83,8 +103,9 @@ for option in "$@"; do
   case $option in
     --test) packages+=("${test_packages[@]}") ;;
     --windows) packages+=("${windows_packages[@]}") ;;
+    --engine) packages+=("${engine_packages[@]}") ;;
     *)
-      echo "install-deps.sh: unknown option $option (known: --test, --windows)" >&2
+      echo "install-deps.sh: unknown option $option (known: --test, --windows, --engine)" >&2
       exit 2
       ;;
   esac

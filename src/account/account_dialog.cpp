@@ -41,7 +41,7 @@ QPushButton#secondaryAccountButton { color: #DDEAF2; background: #102D40; border
 QPushButton#secondaryAccountButton:hover { background: #173B52; border-color: #5C879F; }
 QPushButton#googleSignInButton { background: transparent; border: none; padding: 0; margin: 0; }
 QPushButton#googleSignInButton:hover, QPushButton#googleSignInButton:pressed { background: transparent; border: none; }
-QLabel#signInNotice { color: #F4D35E; font-size: 12px; }
+QLabel#signInUnavailable { color: #F4D35E; font-size: 13px; }
 QLabel#offlineNotice { color: #F4D35E; background: #2B281A; border: 1px solid #65552A; border-radius: 6px; padding: 8px 10px; font-size: 11px; }
 )CSS";
 
@@ -158,19 +158,28 @@ QPushButton *makeGoogleSignInButton(QWidget *parent)
 void connectSignIn(QPushButton *button, QDialog *dialog, QPointer<GoogleAuth> auth)
 {
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, auth] {
-        if (auth && !auth->signInConfigured()) {
-            // Nothing to open: the dialog stays and says why, in the user's words.
-            if (auto *notice = dialog->findChild<QLabel *>(QStringLiteral("signInNotice"))) {
-                notice->setText(QStringLiteral("This build of Tandemvue has no sign-in "
-                                               "configured, so you cannot sign in with it."));
-                notice->show();
-            }
-            return;
-        }
         dialog->accept();
         if (auth)
             auth->login();
     });
+}
+
+// The sign-in button, or, in a build without sign-in, a sentence in its place: a button that
+// can only say "no" after the click is no button at all.
+void addSignIn(QVBoxLayout *column, QDialog *dialog, QPointer<GoogleAuth> auth, QWidget *card)
+{
+    if (auth && !auth->signInConfigured()) {
+        QLabel *sentence = plainLabel(QStringLiteral("Signing in is not available in this build "
+                                                     "of Tandemvue."),
+                                      "signInUnavailable", card);
+        sentence->setWordWrap(true);
+        sentence->setAlignment(Qt::AlignCenter);
+        column->addWidget(sentence);
+        return;
+    }
+    QPushButton *signIn = makeGoogleSignInButton(card);
+    column->addWidget(signIn, 0, Qt::AlignHCenter);
+    connectSignIn(signIn, dialog, auth);
 }
 
 // Centred on the screen, but never off its top-left corner, and pulled back inside where it
@@ -265,24 +274,15 @@ AccountDialog::AccountDialog(QWidget *parent, GoogleAuth *auth, const QJsonObjec
                     buttonColumn->removeWidget(logoutButton);
                     logoutButton->hide();
                     logoutButton->deleteLater();
-                    QPushButton *signIn = makeGoogleSignInButton(card.frame);
-                    buttonColumn->addWidget(signIn, 0, Qt::AlignHCenter);
-                    connectSignIn(signIn, this, service);
+                    addSignIn(buttonColumn, this, service, card.frame);
                     card.layout->addStretch(1);
                 });
     } else {
-        QPushButton *signIn = makeGoogleSignInButton(card.frame);
-        buttonColumn->addWidget(signIn, 0, Qt::AlignHCenter);
-        connectSignIn(signIn, this, service);
+        addSignIn(buttonColumn, this, service, card.frame);
     }
     card.layout->addLayout(buttonColumn);
     if (!signedIn)
         card.layout->addStretch(1);
-
-    QLabel *signInNotice = plainLabel(QString(), "signInNotice", root);
-    signInNotice->setWordWrap(true);
-    signInNotice->hide();
-    rootLayout->addWidget(signInNotice);
 
     if (stale)
         rootLayout->addWidget(

@@ -30,6 +30,10 @@ void applyApplicationIdentity(QApplication &app)
         {QPalette::Disabled, QPalette::WindowText, QColor(119, 119, 119)},
         {QPalette::Disabled, QPalette::Text, QColor(119, 119, 119)},
         {QPalette::Disabled, QPalette::ButtonText, QColor(119, 119, 119)},
+        // Fusion draws disabled menu text a second time, one pixel down and right, in this
+        // colour (an engraved look meant for light themes); on the dark panels that copy made
+        // the grey entries look doubled and brighter than the enabled ones.
+        {QPalette::Disabled, QPalette::Light, QColor(0, 0, 0, 0)},
     };
     QPalette palette;
     for (const Entry &entry : entries)

@@ -1,6 +1,7 @@
 #include "cast_connection_info.h"
 
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkInterface>
 
 QStringList localNetworkAddresses()
@@ -23,6 +24,21 @@ QStringList localNetworkAddresses()
     return addresses;
 }
 
+CastConnectionInfo thisComputerCastConnection(quint16 port, bool advertised)
+{
+    CastConnectionInfo info;
+    info.hostName = QHostInfo::localHostName();
+    info.addresses = localNetworkAddresses();
+    info.port = port;
+    info.advertised = advertised;
+    return info;
+}
+
+bool castHasNoNetwork(const CastConnectionInfo &info)
+{
+    return info.port != 0 && info.addresses.isEmpty();
+}
+
 QStringList castConnectionLines(const CastConnectionInfo &info)
 {
     QStringList lines;
@@ -32,12 +48,20 @@ QStringList castConnectionLines(const CastConnectionInfo &info)
                                     "opened."));
         return lines;
     }
-    const QString where = info.addresses.isEmpty() ? QStringLiteral("no network address found")
-                                                   : info.addresses.join(QStringLiteral(" or "));
-    lines.append(QStringLiteral("Address: %1, port %2").arg(where).arg(info.port));
+    // Without a network the phone can neither find the player nor reach it by hand: say that,
+    // and what helps, instead of an address that does not exist.
+    if (castHasNoNetwork(info)) {
+        lines.append(QStringLiteral("This computer is not connected to a network, so the phone "
+                                    "cannot reach it."));
+        lines.append(QStringLiteral("Connect it to the same Wi-Fi or home network as your phone, "
+                                    "then open this window again."));
+        return lines;
+    }
+    lines.append(QStringLiteral("Address: %1, port %2")
+                     .arg(info.addresses.join(QStringLiteral(" or ")))
+                     .arg(info.port));
     if (!info.advertised)
-        lines.append(QStringLiteral("DNS-SD registration failed: the phone does not find this "
-                                    "player by itself; enter the address and port in the phone "
-                                    "app by hand."));
+        lines.append(QStringLiteral("The phone cannot find this player by itself: enter this "
+                                    "address and port in the Quillora app by hand."));
     return lines;
 }

@@ -15,5 +15,11 @@ struct CastConnectionInfo {
 // The addresses of the network interfaces that are up, loopback left out.
 QStringList localNetworkAddresses();
 
+// This computer's name and addresses now, with the receiver's port and announcement.
+CastConnectionInfo thisComputerCastConnection(quint16 port, bool advertised);
+
+// True when the receiver listens but this computer has no network a phone could be on.
+bool castHasNoNetwork(const CastConnectionInfo &info);
+
 // The lines the cast dialog shows under its pictures.
 QStringList castConnectionLines(const CastConnectionInfo &info);

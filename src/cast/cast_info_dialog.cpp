@@ -171,10 +171,17 @@ CastInfoDialog::CastInfoDialog(const CastConnectionInfo &connection, QWidget *pa
 
 void CastInfoDialog::addConnectionLines(const CastConnectionInfo &connection)
 {
+    const bool noNetwork = castHasNoNetwork(connection);
+    if (noNetwork) {
+        if (auto *network = findChild<QLabel *>(QStringLiteral("wifiLabel")))
+            network->setText(QStringLiteral("No network"));
+    }
     m_content->addSpacing(10);
     const QStringList lines = castConnectionLines(connection);
     for (int i = 0; i < lines.size(); ++i) {
-        const bool failure = !connection.advertised && i == lines.size() - 1;
+        // Everything after the computer's name is the trouble when something is wrong.
+        const bool failure = i > 0 && (noNetwork || connection.port == 0 ||
+                                       (!connection.advertised && i == lines.size() - 1));
         auto *label = new QLabel(lines[i]);
         label->setObjectName(failure ? "castDiscoveryFailed" : "castConnection");
         label->setAlignment(Qt::AlignCenter);

@@ -330,6 +330,7 @@ void MpvEngine::takeReply(const mpv_event &reply)
 
 std::optional<double> MpvEngine::readDouble(const char *name) const
 {
+    ++m_synchronousReads;
     double value = 0.0;
     if (mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
@@ -338,6 +339,7 @@ std::optional<double> MpvEngine::readDouble(const char *name) const
 
 QString MpvEngine::readString(const char *name) const
 {
+    ++m_synchronousReads;
     std::unique_ptr<char, decltype(&mpv_free)> text(mpv_get_property_string(m_handle, name),
                                                     &mpv_free);
     return text ? QString::fromUtf8(text.get()).trimmed() : QString();

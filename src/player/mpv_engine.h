@@ -76,6 +76,8 @@ public:
     // a path that runs while a file opens: see command().
     std::optional<double> readDouble(const char *name) const;
     QString readString(const char *name) const;
+    // How many synchronous reads were made so far: none may be made while a file opens.
+    int synchronousReads() const { return m_synchronousReads; }
     mpv_event *nextEvent();
     // The engine's answer to a queued command or setting (its reply event).
     void takeReply(const mpv_event &reply);
@@ -104,4 +106,5 @@ private:
     // The refusals already logged: a call refused again says nothing new.
     std::set<std::pair<QByteArray, int>> m_loggedRefusals;
     std::vector<QByteArray> m_refusedOptions;
+    mutable int m_synchronousReads = 0;
 };

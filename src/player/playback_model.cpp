@@ -655,6 +655,11 @@ QString PlaybackModel::engineProperty(const char *name) const
     return m_engine ? m_engine->readString(name) : QString();
 }
 
+int PlaybackModel::synchronousEngineReads() const
+{
+    return m_engine ? m_engine->synchronousReads() : 0;
+}
+
 void PlaybackModel::clearLastInput()
 {
     m_lastInput.clear();

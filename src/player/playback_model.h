@@ -133,6 +133,8 @@ public:
     // An engine property as text ("mpv-version", "options/script-opts"); empty without one.
     // Asks the engine and waits for it: not for what plays (see isPaused).
     QString engineProperty(const char *name) const;
+    // How many times the model has waited for the engine so far (engineProperty and the like).
+    int synchronousEngineReads() const;
 
     // From the engine's file-loaded event until its end of file or stop.
     bool mediaLoaded() const { return m_mediaLoaded; }

@@ -61,6 +61,8 @@ void EyeSubtitles::release()
     m_texture = 0;
     m_madeFor = QSize();
     m_imageSize = QSize();
+    m_areas.clear();
+    m_shownAreas.clear();
     m_program.release();
     m_linesProgram.release();
 }
@@ -80,6 +82,7 @@ void EyeSubtitles::update(QSize eye)
     ++m_renders;
     m_imageSize = picture.image.size();
     m_imageAt = picture.at;
+    m_areas = picture.areas;
     if (picture.image.isNull()) {
         m_lastRenderNs = timer.nsecsElapsed();
         return;
@@ -114,6 +117,7 @@ void EyeSubtitles::draw(const EyeDrawing &drawing, unsigned vertexArray)
     update(seen);
     if (m_imageSize.isEmpty() || !m_texture)
         return;
+    noteShown(eye, sx, sy, drawing.offset);
     QOpenGLShaderProgram *program = drawing.lines ? m_linesProgram.program() : m_program.program();
     if (!program)
         return;
@@ -152,4 +156,27 @@ void EyeSubtitles::draw(const EyeDrawing &drawing, unsigned vertexArray)
     program->release();
     m_gl->glDisable(GL_BLEND);
     m_gl->glDisable(GL_SCISSOR_TEST);
+}
+
+void EyeSubtitles::measure(QRect eye)
+{
+    if (!m_visible || eye.isEmpty())
+        return;
+    m_ass.setPlainClearance(m_clearance - eye.y());
+    update(eye.size());
+    if (!m_imageSize.isEmpty())
+        noteShown(eye, 1.0, 1.0, 0.0);
+}
+
+void EyeSubtitles::noteShown(QRect eye, double sx, double sy, double offset)
+{
+    // libass counts rows from the eye's top, as seen, the window's pixels from its bottom.
+    for (const QRect &area : m_areas) {
+        const int left = int(std::floor((area.x() + offset) * sx));
+        const int right = int(std::ceil((area.x() + area.width() + offset) * sx));
+        const int top = int(std::floor(area.y() * sy));
+        const int bottom = int(std::ceil((area.y() + area.height()) * sy));
+        m_shownAreas.append(
+            QRect(eye.x() + left, eye.y() + eye.height() - bottom, right - left, bottom - top));
+    }
 }

@@ -4,6 +4,7 @@
 #include "lazy_shader_program.h"
 #include "stereo_view.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -40,6 +41,13 @@ public:
     // vertexArray's full-viewport quad, moved sideways by offset window pixels (their depth in
     // this eye).
     void draw(QRect eye, unsigned vertexArray, double offset = 0.0);
+    // Renders the subtitles for an eye of this place and size without drawing them: where the
+    // engine draws them itself (mode 0), the same renderer says where they are.
+    void measure(QRect eye);
+    // The blocks the subtitles cover in the eyes drawn or measured since the last forget, in
+    // window pixels with the origin at the bottom left, as eye is given.
+    const QList<QRect> &shownAreas() const { return m_shownAreas; }
+    void forgetShownAreas() { m_shownAreas.clear(); }
 
     // The lines of the screen one eye of an interleaved picture owns: rows, columns or squares
     // of the given parity, counted on the screen from screenPixel, the screen's device pixel
@@ -70,6 +78,8 @@ public:
 
 private:
     void update(QSize eye);
+    // Keeps where the areas went: sx, sy window pixels per pixel of the eye as seen.
+    void noteShown(QRect eye, double sx, double sy, double offset);
 
     QOpenGLFunctions_3_3_Core *m_gl;
     LazyShaderProgram m_program;
@@ -84,6 +94,8 @@ private:
     qint64 m_madeAt = -1;
     QSize m_imageSize;
     QPoint m_imageAt;
+    QList<QRect> m_areas;
+    QList<QRect> m_shownAreas;
     int m_renders = 0;
     qint64 m_lastRenderNs = 0;
 };

@@ -116,6 +116,8 @@ public:
     // drawn over the picture and refreshed once a second (mpv_video_window_stats.cpp).
     void toggleStatistics();
     bool statisticsVisible() const { return m_statisticsVisible; }
+    // The overlay's lines as last drawn.
+    QStringList statisticsLines() const { return m_statisticsLines; }
     PresentFigures presentFigures() const;
     // The display self-check: ten seconds of frame-sequential presents on a grey field, then
     // displayCheckFinished with the verdict. A second call while one runs does nothing.
@@ -179,6 +181,8 @@ private:
     void drawPicture(MpvEngine *engine, const PassTarget &target,
                      const StereoRenderer::EyePass &pass);
     void drawOverPicture(const PassTarget &target);
+    // Moves an overlay message on screen off the subtitles of this pass.
+    void keepOverlayClearOfSubtitles(const PassTarget &target);
     void finishPass();
 
     void paintStatistics();

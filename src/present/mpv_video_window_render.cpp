@@ -9,6 +9,7 @@
 #include "frame_size.h"
 #include "idle_hint_picture.h"
 #include "mpv_engine.h"
+#include "overlay_message.h"
 #include "playback_model.h"
 #include "present_log.h"
 #include "present_scheduler.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -196,7 +198,27 @@ void MpvVideoWindow::paintGL()
     }
     drawPicture(engine, target, pass);
     drawOverPicture(target);
+    keepOverlayClearOfSubtitles(target);
     finishPass();
+}
+
+void MpvVideoWindow::keepOverlayClearOfSubtitles(const PassTarget &target)
+{
+    if (!m_overlay || !m_overlay->isShown())
+        return;
+    EyeSubtitles &subtitles = m_renderer->subtitles();
+    if (!showsEyes(target.view))
+        subtitles.measure(target.eyeRect);
+    // From the frame buffer's pixels, counted from the bottom, to the window's coordinates.
+    QList<QRect> areas;
+    const double ratio = target.ratio > 0 ? target.ratio : 1.0;
+    for (const QRect &area : subtitles.shownAreas()) {
+        const int top = target.pixels.height() - area.y() - area.height();
+        areas.append(QRect(int(std::floor(area.x() / ratio)), int(std::floor(top / ratio)),
+                           int(std::ceil(area.width() / ratio)),
+                           int(std::ceil(area.height() / ratio))));
+    }
+    m_overlay->keepClearOf(areas);
 }
 
 MpvVideoWindow::PassTarget MpvVideoWindow::preparePass(MpvEngine *engine)
@@ -232,9 +254,11 @@ MpvVideoWindow::PassTarget MpvVideoWindow::preparePass(MpvEngine *engine)
             target.view.repacking, target.view.repackHalf,
             eyeAspectFor(target.view.packing, target.view.squeeze, m_picture.frameDisplaySize()),
             target.pixels);
-    if (showsEyes(target.view)) {
-        // Only the passes that show eyes read the track: otherwise the engine draws subtitles.
-        EyeSubtitles &subtitles = m_renderer->subtitles();
+    EyeSubtitles &subtitles = m_renderer->subtitles();
+    subtitles.forgetShownAreas();
+    // The passes that show eyes read the track and draw it; otherwise the engine draws the
+    // subtitles, and the track is read only to keep a message on screen clear of them.
+    if (showsEyes(target.view) || (m_overlay && m_overlay->isShown())) {
         subtitles.setTrack(m_picture.subtitleTrack());
         subtitles.setFallbackText(m_picture.subtitleText());
         subtitles.setTime(m_picture.subtitleTimeMs());

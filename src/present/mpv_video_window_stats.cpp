@@ -29,7 +29,8 @@ PresentFigures MpvVideoWindow::presentFigures() const
     const VblankMonitor *monitor = m_sync->monitor();
     figures.blankSource = QString::fromUtf8(monitor->sourceName());
     const BlankStamp blank = monitor->latestBlank();
-    if (blank.valid && blank.periodNs > 0 && monitor->rateFromDisplay())
+    figures.blanksFromDisplay = monitor->rateFromDisplay();
+    if (blank.valid && blank.periodNs > 0 && figures.blanksFromDisplay)
         figures.refreshHz = 1e9 / double(blank.periodNs);
     if (m_playback)
         figures.droppedFrames = m_playback->droppedFrames();
@@ -48,7 +49,10 @@ void MpvVideoWindow::toggleStatistics()
         });
     }
     if (m_statisticsVisible) {
-        m_statisticsLines = presentFigureLines(presentFigures());
+        const PresentFigures figures = presentFigures();
+        m_statisticsLines = presentFigureLines(figures);
+        // The overlay speaks the user's words; where the figures come from goes to the log.
+        qCInfo(lcPresent).noquote() << "statistics shown:" << presentFigureLogLine(figures);
         m_statisticsTimer->start();
     } else {
         m_statisticsTimer->stop();

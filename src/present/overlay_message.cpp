@@ -1,5 +1,7 @@
 #include "overlay_message.h"
 
+#include "overlay_placement.h"
+
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
@@ -54,13 +56,33 @@ void OverlayMessage::show(const QString &text)
         m_label->setFixedWidth(room);
     }
     m_label->adjustSize();
-    // Near the top edge: subtitles sit at the bottom, and so do the controls over a full-screen
-    // or maximised picture.
-    const QPoint local((m_window->width() - m_label->width()) / 2, kEdgeDistance);
-    m_label->move(m_window->mapToGlobal(local));
+    place();
     m_label->show();
     m_label->raise();
     m_timer->start(1500);
     if (m_changed)
         m_changed();
+}
+
+bool OverlayMessage::isShown() const
+{
+    return m_label && m_label->isVisible();
+}
+
+void OverlayMessage::keepClearOf(const QList<QRect> &areas)
+{
+    if (areas == m_keepClear)
+        return;
+    m_keepClear = areas;
+    if (isShown())
+        place();
+}
+
+void OverlayMessage::place()
+{
+    // Near the top edge: subtitles mostly sit at the bottom, and so do the controls over a
+    // full-screen or maximised picture. A sign at the top pushes the message below it.
+    const QPoint local = overlayMessagePlace(m_window->size(), m_label->size(), m_keepClear,
+                                             kEdgeDistance, kSubtitleGap);
+    m_label->move(m_window->mapToGlobal(local));
 }

@@ -55,17 +55,26 @@ QString rate(double hz)
 QStringList presentFigureLines(const PresentFigures &f)
 {
     const PresentFeedback::Counters &c = f.counters;
+    QString refresh;
+    if (f.refreshHz > 0)
+        refresh = QStringLiteral("Screen refresh rate: %1").arg(rate(f.refreshHz));
+    else if (f.blankSource.isEmpty())
+        refresh = QStringLiteral("Screen refresh rate: measured while a video plays");
+    else
+        refresh = QStringLiteral("Screen refresh rate: cannot be measured on this system");
+    QString late = QStringLiteral("Pictures shown late: %1 of %2").arg(c.late).arg(c.presents);
+    if (c.presents > 0)
+        late += QStringLiteral(" (%1 %)").arg(QString::number(100.0 * c.late / c.presents, 'f', 1));
     return {
-        QStringLiteral("Blank source: %1").arg(orNone(f.blankSource)),
-        QStringLiteral("Present times: %1").arg(orNone(f.presentSource)),
-        QStringLiteral("Refresh rate: %1").arg(rate(f.refreshHz)),
-        QStringLiteral("Presents: %1").arg(c.presents),
-        QStringLiteral("Late presents: %1").arg(c.late),
-        QStringLiteral("Eye corrections: %1").arg(c.corrections),
-        QStringLiteral("Rejected reports: %1").arg(c.rejectedReports),
-        QStringLiteral("Decoded frames: %1").arg(f.decodedFrames),
-        QStringLiteral("Dropped frames: %1").arg(f.droppedFrames),
-        QStringLiteral("Present cost: median %1, p99 %2")
+        refresh,
+        late,
+        f.presentsReported ? QStringLiteral("How late: as the screen reports it")
+                           : QStringLiteral("How late: estimated (the screen does not report it)"),
+        QStringLiteral("Eye order corrected: %1 times").arg(c.corrections),
+        QStringLiteral("Video frames: %1 decoded, %2 dropped")
+            .arg(f.decodedFrames)
+            .arg(f.droppedFrames),
+        QStringLiteral("Time to draw a picture: %1 usually, %2 at the slowest")
             .arg(milliseconds(f.costMedianNs), milliseconds(f.costP99Ns)),
     };
 }

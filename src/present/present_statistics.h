@@ -31,6 +31,10 @@ struct PresentFigures {
     QString blankSource;
     // Where the present times come from.
     QString presentSource;
+    // Whether the blanks are the display's own (not a timer at its nominal rate), and whether
+    // the platform reports when each picture reached the screen (not an estimate).
+    bool blanksFromDisplay = false;
+    bool presentsReported = false;
     // Measured from the blanks; 0 when unknown.
     double refreshHz = 0;
     PresentFeedback::Counters counters;
@@ -40,7 +44,8 @@ struct PresentFigures {
     std::int64_t costP99Ns = 0;
 };
 
-// One line per figure, as the statistics overlay shows them.
+// The figures in the user's words, a line each, as the statistics overlay shows them.
 QStringList presentFigureLines(const PresentFigures &figures);
-// The same figures on one line, for the log at the end of playback.
+// Every figure on one line with its technical names and sources, for the log (when the overlay
+// opens and at the end of playback).
 QString presentFigureLogLine(const PresentFigures &figures);

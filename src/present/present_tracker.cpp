@@ -61,6 +61,7 @@ PresentFigures PresentTracker::figures() const
 {
     PresentFigures figures;
     figures.presentSource = presentSource();
+    figures.presentsReported = m_feedback.usingPlatform();
     figures.counters = m_feedback.counters();
     figures.decodedFrames = m_decoded;
     figures.costMedianNs = m_cost.quantile(0.5);

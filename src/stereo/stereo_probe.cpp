@@ -55,12 +55,25 @@ std::optional<StereoLayout> fromSideData(const AVStereo3D *stereo)
     return stereo ? layoutFromStereo3D(stereo->type, stereo->flags) : std::nullopt;
 }
 
+// The stream's own side data moved into its codec parameters with libavformat 61 (FFmpeg 7).
+const AVPacketSideData *streamSideData(const AVStream *stream, AVPacketSideDataType type)
+{
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    return av_packet_side_data_get(stream->codecpar->coded_side_data,
+                                   stream->codecpar->nb_coded_side_data, type);
+#else
+    for (int i = 0; i < stream->nb_side_data; ++i)
+        if (stream->side_data[i].type == type)
+            return &stream->side_data[i];
+    return nullptr;
+#endif
+}
+
 std::optional<StereoLayout> containerLayout(const AVStream *stream)
 {
-    size_t size = 0;
-    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_STEREO3D, &size);
-    if (data && size >= sizeof(AVStereo3D))
-        if (auto layout = fromSideData(reinterpret_cast<const AVStereo3D *>(data)))
+    const AVPacketSideData *data = streamSideData(stream, AV_PKT_DATA_STEREO3D);
+    if (data && data->size >= sizeof(AVStereo3D))
+        if (auto layout = fromSideData(reinterpret_cast<const AVStereo3D *>(data->data)))
             return layout;
     // Not every demuxer turns its tag into side data.
     if (const AVDictionaryEntry *tag = av_dict_get(stream->metadata, "stereo_mode", nullptr, 0))

@@ -1,5 +1,6 @@
 #include "ass_subtitles.h"
 
+#include "subtitle_areas.h"
 #include "subtitles_log.h"
 
 extern "C" {
@@ -179,9 +180,11 @@ AssSubtitles::Picture AssSubtitles::compose(const void *assImages)
     Picture picture;
     const auto *first = static_cast<const ASS_Image *>(assImages);
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    QList<QRect> pieces;
     for (const ASS_Image *i = first; i; i = i->next) {
         if (i->w <= 0 || i->h <= 0)
             continue;
+        pieces.append(QRect(i->dst_x, i->dst_y, i->w, i->h));
         left = std::min(left, i->dst_x);
         top = std::min(top, i->dst_y);
         right = std::max(right, i->dst_x + i->w);
@@ -215,6 +218,8 @@ AssSubtitles::Picture AssSubtitles::compose(const void *assImages)
     }
     picture.image = image;
     picture.at = QPoint(left, top);
+    // Glyphs of one line lie a few pixels apart; two lines of one event touch.
+    picture.areas = joinedSubtitleAreas(pieces, 6);
     return picture;
 }
 

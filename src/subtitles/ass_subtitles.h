@@ -4,7 +4,9 @@
 #include "subtitle_track.h"
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -38,6 +40,8 @@ public:
         QImage image;
         // Where its top-left corner goes in the frame.
         QPoint at;
+        // The separate blocks it covers (a sign, a line), in the frame's pixels.
+        QList<QRect> areas;
     };
     // The subtitles at a time for a frame (an eye) of this size. changed says whether the
     // picture differs from the one before (same track, size and fallback), so the caller can

@@ -11,7 +11,6 @@
 #include "progress_display.h"
 #include "stereo_controller.h"
 
-#include <QHostInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,12 +39,8 @@ void MainWindow::setUpCasting()
 
 void MainWindow::showCastInfo()
 {
-    CastConnectionInfo connection;
-    connection.hostName = QHostInfo::localHostName();
-    connection.addresses = localNetworkAddresses();
-    connection.port = cast->listeningPort();
-    connection.advertised = cast->isAdvertised();
-    CastInfoDialog dialog(connection, this);
+    CastInfoDialog dialog(thisComputerCastConnection(cast->listeningPort(), cast->isAdvertised()),
+                          this);
     dialog.exec();
 }
 

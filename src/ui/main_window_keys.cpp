@@ -181,8 +181,10 @@ void MainWindow::takeScreenshot()
     if (!videoWindow || !playback)
         return;
     auto *saver = new ScreenshotSaver(this);
-    connect(saver, &ScreenshotSaver::saved, this, [this, saver](const QString &path) {
-        commands->announce(screenshotText(QFileInfo(path).fileName()));
+    connect(saver, &ScreenshotSaver::saved, this,
+            [this, saver](const QString &path, const QString &instead) {
+        commands->announce(instead.isEmpty() ? screenshotText(QFileInfo(path).fileName())
+                                             : instead);
         saver->deleteLater();
     });
     connect(saver, &ScreenshotSaver::failed, this, [this, saver](const QString &sentence) {

@@ -17,6 +17,7 @@
 #include "ui_log.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QSignalBlocker>
 
 void MainWindow::setUpFileStereo()
@@ -109,6 +110,8 @@ void MainWindow::showStereo(const StereoSettings &settings)
     // The mix means something only for the anaglyph; elsewhere it would only take the URL
     // field's room.
     ui.cbAnaglyph->setVisible(settings.mode == StereoMode::Anaglyph);
+    // The glasses' timing likewise exists only while the dongle's packets go out.
+    ui.advanceBox->setVisible(isFrameSequential(settings.mode));
     if (videoWindow)
         videoWindow->setStereoSettings(settings);
 }

@@ -15,6 +15,9 @@ constexpr int kGap = 8;
 constexpr qint64 kSettleMs = 500;
 // A window manager's title bar before the window is mapped and its frame is known.
 constexpr int kAssumedTitleHeight = 30;
+// The control window's least width and height before it exists (logical pixels, the 3D mode
+// off); the pair's start checks the place again with the real ones.
+constexpr QSize kAssumedControlSize(420, 131);
 // How long the start waits for the windows to be on the screen (a window shown minimised or on
 // no screen is never exposed).
 constexpr int kOnScreenWaitMs = 2000;
@@ -113,7 +116,8 @@ void PairFollower::start(const StoredPairPlace &stored, const std::optional<QPoi
     const QList<PairScreen> screens = todaysScreens();
     const int title =
         m_video->frameMargins().top() > 0 ? m_video->frameMargins().top() : kAssumedTitleHeight;
-    std::optional<QRect> place = restoredVideoPlace(stored, screens, title);
+    const QSize control(m_control->minimumSizeHint().width(), m_control->height());
+    std::optional<QRect> place = restoredVideoPlace(stored, screens, title, control);
     if (!place && stored.screenName.isEmpty() && storedVideoPositionCounts(legacyVideoPos)) {
         // An older version's position, kept when the picture is fully on a screen.
         const QRect old(*legacyVideoPos, m_video->size());
@@ -153,7 +157,7 @@ void PairFollower::runDeferredStart()
 
 std::optional<QRect> PairFollower::rememberedVideoPlace(const StoredPairPlace &stored)
 {
-    return restoredVideoPlace(stored, todaysScreens(), kAssumedTitleHeight);
+    return restoredVideoPlace(stored, todaysScreens(), kAssumedTitleHeight, kAssumedControlSize);
 }
 
 QRect PairFollower::controlPlaceNow(const QWidget *control, const QWindow *video)

@@ -3,14 +3,20 @@
 #include "playback_model.h"
 #include "playback_settings.h"
 #include "recent_files.h"
+#include "word_elision.h"
 
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 
 namespace {
+
+// About sixty letters of the menu's font, in logical pixels (so it keeps its share of the screen
+// at any scale).
+constexpr int kRecentNameWidth = 420;
 
 void call(const std::function<void()> &hook)
 {
@@ -124,8 +130,10 @@ void PlaybackMenu::addRecent()
     const QStringList entries = m_hooks.recentEntries ? m_hooks.recentEntries() : QStringList();
     for (const QString &entry : entries) {
         const bool missing = RecentFiles::isMissingLocalFile(entry);
+        // A long name or address ends at a word, the whole of it in the tooltip.
         const QString name =
-            QDir::isAbsolutePath(entry) ? QFileInfo(entry).fileName() : entry.left(80);
+            elideAtWordEnd(QDir::isAbsolutePath(entry) ? QFileInfo(entry).fileName() : entry,
+                           QFontMetrics(recent->font()), kRecentNameWidth);
         QAction *action =
             recent->addAction(missing ? QStringLiteral("%1 (missing)").arg(name) : name);
         action->setToolTip(QDir::toNativeSeparators(entry));

@@ -60,20 +60,24 @@ QString ScreenshotSaver::fileNameFor(const QString &mediaName, const QDateTime &
 
 void ScreenshotSaver::save(const QImage &picture, const QString &folder, const QString &mediaName)
 {
-    const QString target = folder.isEmpty() ? defaultFolder() : folder;
+    const QString fallback = defaultFolder();
+    const QString target = folder.isEmpty() ? fallback : folder;
     if (picture.isNull()) {
         emit failed(QStringLiteral("No picture to save yet"));
         return;
     }
     const QString fileName = fileNameFor(mediaName, QDateTime::currentDateTime());
     QPointer<ScreenshotSaver> self(this);
-    QThreadPool::globalInstance()->start([self, picture, target, fileName] {
-        const QString written = write(picture, target, fileName);
+    QThreadPool::globalInstance()->start([self, picture, target, fallback, fileName] {
+        QString written = write(picture, target, fileName);
+        const bool instead = written.isEmpty() && QDir(target) != QDir(fallback);
+        if (instead)
+            written = write(picture, fallback, fileName);
         // Through the application object, which outlives the pool's work: the saver may be
         // gone by now, and is only asked on the GUI thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, written, target] {
+            [self, written, target, instead] {
                 if (!self)
                     return;
                 if (written.isEmpty()) {
@@ -81,8 +85,16 @@ void ScreenshotSaver::save(const QImage &picture, const QString &folder, const Q
                     emit self->failed(
                         QStringLiteral("Cannot save the screenshot: %1 cannot be written")
                             .arg(QDir::toNativeSeparators(target)));
+                } else if (instead) {
+                    qCWarning(lcUi) << "screenshot not written in" << target << "but in"
+                                    << QFileInfo(written).path();
+                    emit self->saved(
+                        written, QStringLiteral("Screenshot %1 saved in %2: %3 cannot be written")
+                                     .arg(QFileInfo(written).fileName(),
+                                          QDir::toNativeSeparators(QFileInfo(written).path()),
+                                          QDir::toNativeSeparators(target)));
                 } else {
-                    emit self->saved(written);
+                    emit self->saved(written, QString());
                 }
             },
             Qt::QueuedConnection);

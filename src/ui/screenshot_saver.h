@@ -21,9 +21,12 @@ public:
     static QString fileNameFor(const QString &mediaName, const QDateTime &when);
 
     // folder: empty for the default one. A name already taken gets " (2)", " (3)" …
+    // A folder that cannot be written gives way to the default one, and the sentence says so.
     void save(const QImage &picture, const QString &folder, const QString &mediaName);
 
 signals:
-    void saved(const QString &path);
+    // instead: empty when the picture went where it was asked to; else the sentence that says
+    // where it went and why.
+    void saved(const QString &path, const QString &instead);
     void failed(const QString &sentence);
 };

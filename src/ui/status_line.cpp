@@ -1,5 +1,7 @@
 #include "status_line.h"
 
+#include "word_elision.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTextLayout>
@@ -33,7 +35,7 @@ QString twoLineText(const QString &text, const QFont &font, int width)
     layout.endLayout();
     if (rest >= 0) {
         const QFontMetrics metrics(font);
-        lines.append(metrics.elidedText(flat.mid(rest).trimmed(), Qt::ElideRight, width));
+        lines.append(elideAtWordEnd(flat.mid(rest).trimmed(), metrics, width));
     }
     return lines.join(QLatin1Char('\n'));
 }

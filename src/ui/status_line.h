@@ -7,7 +7,7 @@ class QFont;
 
 // Lays text out in at most two lines of the given width, breaking at spaces where it can and
 // anywhere else where it must (a long path has none); what does not fit ends the second line
-// with an ellipsis. A width of 0 or less leaves the text as it is.
+// with an ellipsis after its last whole word. A width of 0 or less leaves the text as it is.
 QString twoLineText(const QString &text, const QFont &font, int width);
 
 // The control window's status line: the text as exactly two lines, elided to the label's width

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -24,6 +25,31 @@ bool sameDeviceGeometry(const QRect &a, double scaleA, const QRect &b, double sc
     // Rounding a fractional scale may move an edge by a pixel.
     return std::abs(da.x() - db.x()) <= 1 && std::abs(da.y() - db.y()) <= 1 &&
            std::abs(da.width() - db.width()) <= 1 && std::abs(da.height() - db.height()) <= 1;
+}
+
+// The size grown to the width, its shape kept; a size that is wide enough stays as it is.
+QSize atLeastWidth(const QSize &size, int width)
+{
+    if (size.width() >= width || size.width() <= 0)
+        return size;
+    return QSize(width, int(std::lround(double(size.height()) * width / size.width())));
+}
+
+// A place brought from another scale, made to hold the pair docked: as wide as the control
+// window, moved up and sideways until the control window fits below it in the area; empty when
+// the pair cannot fit at all.
+std::optional<QRect> fittedForPair(QRect video, const QRect &area, int titleHeight, QSize control)
+{
+    video.setSize(atLeastWidth(video.size(), std::min(control.width(), area.width())));
+    const int pairWidth = std::max(video.width(), std::min(control.width(), area.width()));
+    const int pairHeight = titleHeight + video.height() + kGap + control.height();
+    if (pairWidth > area.width() || pairHeight > area.height())
+        return std::nullopt;
+    const int lowestTop = area.bottom() + 1 - control.height() - kGap - video.height();
+    const int rightmostLeft = area.right() + 1 - pairWidth;
+    video.moveTo(std::clamp(video.x(), area.left(), rightmostLeft),
+                 std::clamp(video.y(), area.top() + titleHeight, lowestTop));
+    return video;
 }
 
 } // namespace
@@ -91,8 +117,9 @@ QRect defaultVideoPlace(const QRect &area, const QSize &videoSize, int controlHe
 {
     const int maxHeight =
         std::max(kSmallestSide, area.height() - kBottomMargin - controlHeight - kGap - titleHeight);
-    const int w = std::clamp(videoSize.width(), kSmallestSide, area.width());
-    const int h = std::clamp(videoSize.height(), kSmallestSide, maxHeight);
+    const QSize wanted = atLeastWidth(videoSize, controlMinWidth);
+    const int w = std::clamp(wanted.width(), kSmallestSide, area.width());
+    const int h = std::clamp(wanted.height(), kSmallestSide, maxHeight);
     // The control window takes the video window's width, or its own least width.
     const int pairWidth = std::min(std::max(w, controlMinWidth), area.width());
     const int x = area.center().x() - pairWidth / 2;
@@ -102,7 +129,8 @@ QRect defaultVideoPlace(const QRect &area, const QSize &videoSize, int controlHe
 }
 
 std::optional<QRect> restoredVideoPlace(const StoredPairPlace &stored,
-                                        const QList<PairScreen> &screens, int titleHeight)
+                                        const QList<PairScreen> &screens, int titleHeight,
+                                        QSize control)
 {
     if (stored.screenName.isEmpty() || !(stored.scale > 0) || stored.scale > 16 ||
         !stored.video.isValid() || !stored.screenGeometry.isValid())
@@ -121,6 +149,10 @@ std::optional<QRect> restoredVideoPlace(const StoredPairPlace &stored,
         // by the rule.
         if (!area.contains(video.adjusted(0, -titleHeight, 0, 0)))
             return std::nullopt;
+        // At another scale the control window is another size beside the same picture: left as
+        // it is, it could end up wider than the picture or over it.
+        if (std::abs(stored.scale - screen.scale) > 0.01)
+            return fittedForPair(video, area, titleHeight, control);
         return video;
     }
     return std::nullopt;

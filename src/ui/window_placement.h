@@ -45,7 +45,8 @@ ControlPlace controlPlaceFor(const QRect &video, const QRect &videoFrame, int co
 
 // The first place of the pair when nothing good is remembered: the control window centred
 // horizontally with its bottom 30 px above the area's bottom and the video window docked above
-// it; a video window too large for that shrinks to fit. Returns the video window's picture
+// it; a video window narrower than the control window's least width grows to it (its shape
+// kept), and one too large for the pair shrinks to fit. Returns the video window's picture
 // rectangle.
 QRect defaultVideoPlace(const QRect &area, const QSize &videoSize, int controlHeight,
                         int controlMinWidth, int titleHeight);
@@ -62,9 +63,14 @@ struct StoredPairPlace {
 // The remembered place on today's screens, or empty when it no longer holds: the screen is gone
 // or changed its size in device pixels, the size is not sensible, or the picture and its title
 // bar would not be fully on the screen. The same screen at another scale gives the same place in
-// device pixels.
+// device pixels, converted so that the pair still fits as it was meant to: the picture at least
+// as wide as the control window (control: its height and least width, in today's logical
+// pixels), moved up or sideways where the control window would not fit docked below it; where
+// even that leaves no room, the place is dropped. (At the scale it was left at, the place is the
+// user's as it was.)
 std::optional<QRect> restoredVideoPlace(const StoredPairPlace &stored,
-                                        const QList<PairScreen> &screens, int titleHeight);
+                                        const QList<PairScreen> &screens, int titleHeight,
+                                        QSize control);
 
 // A "window/videoPos" of an older version counts unless it is (0,0) (what a window that was
 // never placed reports) or lies below -20000 either way (where some systems park minimised

@@ -1,3 +1,4 @@
+#include "account_config.h"
 #include "account_store.h"
 #include "google_auth.h"
 #include "main_window.h"
@@ -77,7 +78,10 @@ void TstAccountButton::crownWhileSignedOut()
     QString shown;
     onNextModal([&shown](QWidget *modal) {
         shown = modal->objectName();
-        QVERIFY(modal->findChild<QPushButton *>("googleSignInButton"));
+        // The build's own sign-in: a button where it has a client, else a sentence.
+        const bool configured = !AccountConfig::fromBuild().clientId.isEmpty();
+        QCOMPARE(modal->findChild<QPushButton *>("googleSignInButton") != nullptr, configured);
+        QCOMPARE(modal->findChild<QLabel *>("signInUnavailable") != nullptr, !configured);
         QVERIFY(modal->findChildren<QLabel *>("fieldValue").isEmpty());
     });
     window->findChild<QPushButton *>("accountBtn")->click();

@@ -32,7 +32,8 @@ private slots:
     void logoutQuestion_data();
     void logoutQuestion();
     void signInButtonClosesAndStartsSignIn();
-    void withoutClientIdTheDialogStaysAndSaysSo();
+    void withoutClientIdASentenceStandsInForTheButton_data();
+    void withoutClientIdASentenceStandsInForTheButton();
     void withoutPicture();
     void placement_data();
     void placement();
@@ -102,8 +103,10 @@ void TstAccountDialog::signedOutLook()
 {
     QFETCH(bool, withService);
     std::unique_ptr<GoogleAuth> auth;
+    AccountConfig config;
+    config.clientId = QStringLiteral("test-client");
     if (withService)
-        auth = std::make_unique<GoogleAuth>(AccountConfig());
+        auth = std::make_unique<GoogleAuth>(config);
     AccountDialog dialog(nullptr, auth.get(), QJsonObject{{"name", "Ignored"}}, false);
     QCOMPARE(dialog.objectName(), QStringLiteral("accountDialog"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Veltrane Account"));
@@ -119,6 +122,7 @@ void TstAccountDialog::signedOutLook()
     QVERIFY(dialog.findChildren<QLabel *>("fieldName").isEmpty());
     QVERIFY(!dialog.findChild<QPushButton *>("primaryAccountButton"));
     QVERIFY(!dialog.findChild<QLabel *>("offlineNotice"));
+    QVERIFY(!dialog.findChild<QLabel *>("signInUnavailable"));
     const auto *signIn = dialog.findChild<QPushButton *>("googleSignInButton");
     QVERIFY(signIn);
     QCOMPARE(signIn->size(), QSize(212, 48));
@@ -252,22 +256,44 @@ void TstAccountDialog::signInButtonClosesAndStartsSignIn()
     QCOMPARE(failed.at(0).at(0).toString(), untrustedEndpointText());
 }
 
-void TstAccountDialog::withoutClientIdTheDialogStaysAndSaysSo()
+void TstAccountDialog::withoutClientIdASentenceStandsInForTheButton_data()
 {
+    QTest::addColumn<bool>("afterLogout");
+    QTest::newRow("signed out") << false;
+    QTest::newRow("just logged out") << true;
+}
+
+void TstAccountDialog::withoutClientIdASentenceStandsInForTheButton()
+{
+    QFETCH(bool, afterLogout);
+    if (afterLogout)
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Veltrane", "Tandemvue")
+            .setValue("auth/access_token", "tvb-dialog");
     GoogleAuth auth{AccountConfig()};
+    QCOMPARE(auth.isAuthenticated(), afterLogout);
     QSignalSpy failed(&auth, &GoogleAuth::loginFailed);
     AccountDialog dialog(nullptr, &auth, QJsonObject(), false);
     dialog.show();
-    auto *notice = dialog.findChild<QLabel *>("signInNotice");
-    QVERIFY(notice);
-    QVERIFY(notice->isHidden());
-    dialog.findChild<QPushButton *>("googleSignInButton")->click();
-    QVERIFY(dialog.isVisible());
-    QVERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), QStringLiteral("This build of Tandemvue has no sign-in configured, so "
-                                            "you cannot sign in with it."));
-    // One sentence for the user, nothing for a developer: no failure box on top.
+    if (afterLogout) {
+        answerNextBox(QMessageBox::Yes);
+        dialog.findChild<QPushButton *>("primaryAccountButton")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!auth.isAuthenticated());
+    }
+    QVERIFY(!dialog.findChild<QPushButton *>("googleSignInButton"));
+    const auto *sentence = dialog.findChild<QLabel *>("signInUnavailable");
+    QVERIFY(sentence);
+    // A widget added to a shown layout shows on the next turn of the event loop.
+    QTRY_VERIFY(sentence->isVisible());
+    QCOMPARE(sentence->textFormat(), Qt::PlainText);
+    QCOMPARE(sentence->text(),
+             QStringLiteral("Signing in is not available in this build of Tandemvue."));
+    // Inside the card, not cut.
+    const QWidget *card = dialog.findChild<QWidget *>("accountCard");
+    QVERIFY(card->rect().contains(QRect(sentence->mapTo(card, QPoint(0, 0)), sentence->size())));
+    QVERIFY(sentence->width() >= sentence->fontMetrics().horizontalAdvance("Signing in is"));
     QCOMPARE(failed.size(), 0);
+    QVERIFY(dialog.isVisible());
 }
 
 void TstAccountDialog::withoutPicture()

@@ -2,8 +2,9 @@
 # The window pair across runs at different scales, as a user meets it: the real program under a
 # real window manager (openbox) on a 1600x1000 screen. A run at 200 % moves the video window and
 # quits; the next run at 100 % must show the pair at the same place on the screen, the control
-# window docked 8 px below the video window. Then a run that quits maximised, and nonsense in the
-# settings: each next start shows the pair docked and fully on the screen.
+# window docked 8 px below the video window. Then a run that quits maximised, a place left at
+# 100 % where the controls at 200 % do not fit below the picture, and nonsense in the settings:
+# each next start shows the pair docked, as wide as the picture and fully on the screen.
 # Usage: pair_scale_runs.sh PROGRAM   (run on an X server of its own: scripts/with-xvfb.sh)
 set -u
 program="$1"
@@ -129,6 +130,7 @@ docked() {
   local gap
   gap=$(awk -v s="$scale" 'BEGIN {printf "%d", 8 * s + 0.5}')
   [ "$cx" -eq "$vx" ] || { echo "$where: control x $cx, video x $vx"; return 1; }
+  [ "$cw" -eq "$vw" ] || { echo "$where: the control window is not as wide as the video"; return 1; }
   [ $((cy - vy - vh)) -eq "$gap" ] ||
     { echo "$where: control $((cy - vy - vh)) px below the video, not $gap"; return 1; }
   [ "$cx" -ge 0 ] && [ "$cy" -ge 0 ] && [ $((cx + cw)) -le 1600 ] && [ $((cy + ch)) -le 1000 ] ||
@@ -175,7 +177,29 @@ read -r rx ry rw rh <<<"$(geometry "$video")"
 [ "$rx $ry $rw $rh" = "$nx $ny $nw $nh" ] || fail "after maximised: $rx,$ry ${rw}x$rh, not $nx,$ny ${nw}x$nh"
 quit
 
-# 4. Nonsense stored: the default place, docked and on the screen.
+# 4. A place low on the screen at 100 %, then a start at 200 %: there the control window is
+#    twice as tall and would not fit below the picture, and wider than the picture. The place is
+#    converted (at least the same picture on the screen, as wide as the controls, moved up) so
+#    that the pair docks, never with the controls over the picture.
+start 1
+xdotool windowsize "$video" 800 500
+wait_until video_size_is 800 500 || fail "the video window is not 800x500: $(geometry "$video")"
+before=$(geometry "$video")
+xdotool windowmove "$video" 300 300
+wait_until video_changed_from "$before" || fail "the window manager did not move the video window"
+settle
+check_docked 1
+read -r dx dy dw dh <<<"$(geometry "$video")"
+quit
+start 2
+check_docked 2
+read -r sx sy sw sh <<<"$(geometry "$video")"
+[ "$sw" -ge "$dw" ] && [ "$sh" -ge "$dh" ] ||
+  fail "at 200 % the picture is ${sw}x$sh, smaller than ${dw}x$dh at 100 %"
+[ "$sy" -lt "$dy" ] || fail "at 200 % the picture was not moved up to make room: $sy, $dy"
+quit
+
+# 5. Nonsense stored: the default place, docked and on the screen.
 for stored in '@Rect(-90000 50000 640 360)' '@Rect(100 100 -5 99999)' 'garbage'; do
   sed -i "s/^pair\\\\video=.*/pair\\\\video=$stored/" "$settings"
   grep -q "pair\\\\video=$stored" "$settings" || fail "could not write the setting"

@@ -108,16 +108,21 @@ void TestCastInfoDialog::showsHowToConnect_data()
     QTest::addColumn<bool>("advertised");
     QTest::addColumn<QStringList>("lines");
     const QString host = "This computer: studio";
-    const QString byHand = "DNS-SD registration failed: the phone does not find this player by "
-                           "itself; enter the address and port in the phone app by hand.";
+    const QString byHand = "The phone cannot find this player by itself: enter this address and "
+                           "port in the Quillora app by hand.";
+    const QStringList noNetwork{
+        host, "This computer is not connected to a network, so the phone cannot reach it.",
+        "Connect it to the same Wi-Fi or home network as your phone, then open this window "
+        "again."};
     QTest::newRow("advertised") << QStringList{"192.168.1.20"} << 8887 << true
                                 << QStringList{host, "Address: 192.168.1.20, port 8887"};
     QTest::newRow("not advertised, two networks")
         << QStringList{"192.168.1.20", "10.0.0.7"} << 8887 << false
         << QStringList{host, "Address: 192.168.1.20 or 10.0.0.7, port 8887", byHand};
-    QTest::newRow("no network") << QStringList{} << 8887 << false
-                                << QStringList{host, "Address: no network address found, port 8887",
-                                               byHand};
+    // No network: no address that does not exist, no announcement failure that follows from it.
+    QTest::newRow("no network, not advertised") << QStringList{} << 8887 << false << noNetwork;
+    QTest::newRow("no network, advertised on loopback")
+        << QStringList{} << 8887 << true << noNetwork;
     QTest::newRow("not listening")
         << QStringList{"192.168.1.20"} << 0 << false
         << QStringList{host, "The cast receiver is not running: its port could not be opened."};
@@ -137,6 +142,9 @@ void TestCastInfoDialog::showsHowToConnect()
         if (label->objectName() == "castConnection" || label->objectName() == "castDiscoveryFailed")
             shown.append(label->text());
     QCOMPARE(shown, lines);
+    const bool noNetwork = addresses.isEmpty() && port != 0;
+    QCOMPARE(dialog.findChild<QLabel *>("wifiLabel")->text(),
+             noNetwork ? QString("No network") : QString("Wi-Fi"));
     // Without a network the loopback address would mislead the user: it is never offered.
     QVERIFY(!localNetworkAddresses().contains("127.0.0.1"));
 }

@@ -252,14 +252,16 @@ void TestPlaybackModel::resumeAcrossARestart()
 
 // The GUI thread renders, and the engine waits for that render before it plays a file's first
 // frame: a state read that waited for the engine meanwhile held both until the engine gave the
-// frame up (and counted it dropped). The control window reads the state on every engine event,
-// the place and length on a timer.
+// frame up (0.2 s, and counted it dropped). The control window reads the state on every engine
+// event, the place and length on a timer. What is checked is that none of those reads waits for
+// the engine; a dropped frame alone proves nothing on a loaded machine.
 void TestPlaybackModel::stateReadsNeverHoldUpTheFirstFrame()
 {
     StandaloneVideoWindow window;
     QVERIFY(showAndWaitForGl(window, QSize(160, 90)));
     PlaybackModel &model = *window.playback();
     const qint64 rendersBefore = window.engineRenders();
+    const int readsBefore = model.synchronousEngineReads();
     model.loadMedia(m_long);
     QElapsedTimer clock;
     clock.start();
@@ -277,7 +279,7 @@ void TestPlaybackModel::stateReadsNeverHoldUpTheFirstFrame()
     QVERIFY(model.mediaLoaded());
     QVERIFY(model.hasVideo());
     QVERIFY(model.isPlaying());
-    QCOMPARE(model.engineProperty("frame-drop-count"), QString("0"));
+    QCOMPARE(model.synchronousEngineReads(), readsBefore);
 }
 
 // As the start-up does: the file is opened the moment the window can render, and the GUI thread
@@ -286,6 +288,7 @@ void TestPlaybackModel::stateReadsNeverHoldUpTheFirstFrame()
 void TestPlaybackModel::theFirstPassNeverWaitsForTheEngine()
 {
     StandaloneVideoWindow window;
+    const int readsBefore = window.playback()->synchronousEngineReads();
     connect(&window, &MpvVideoWindow::glReady, &window, [&] {
         window.playback()->loadMedia(m_long);
         QThread::msleep(100);
@@ -293,7 +296,7 @@ void TestPlaybackModel::theFirstPassNeverWaitsForTheEngine()
     QVERIFY(showAndWaitForGl(window, QSize(160, 90)));
     QTRY_VERIFY_WITH_TIMEOUT(window.playback()->mediaLoaded() && window.engineRenders() > 2,
                              kEventWaitMs);
-    QCOMPARE(window.playback()->engineProperty("frame-drop-count"), QString("0"));
+    QCOMPARE(window.playback()->synchronousEngineReads(), readsBefore);
 }
 
 int main(int argc, char **argv)

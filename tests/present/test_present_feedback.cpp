@@ -307,29 +307,43 @@ void TestPresentFeedback::overlayFiguresFollowTheScript()
     figures.refreshHz = 60;
     figures.droppedFrames = 2;
     const QStringList lines = presentFigureLines(figures);
+    // In the user's words: no source names, no counters of the machinery.
     const QStringList expected = {
-        QStringLiteral("Blank source: X11 Present"),
-        QStringLiteral("Present times: scripted reports"),
-        QStringLiteral("Refresh rate: 60.00 Hz"),
-        QStringLiteral("Presents: 10"),
-        QStringLiteral("Late presents: 1"),
-        QStringLiteral("Eye corrections: 1"),
-        QStringLiteral("Rejected reports: 0"),
-        QStringLiteral("Decoded frames: 5"),
-        QStringLiteral("Dropped frames: 2"),
-        QStringLiteral("Present cost: median 5.00 ms, p99 10.00 ms"),
+        QStringLiteral("Screen refresh rate: 60.00 Hz"),
+        QStringLiteral("Pictures shown late: 1 of 10 (10.0 %)"),
+        QStringLiteral("How late: as the screen reports it"),
+        QStringLiteral("Eye order corrected: 1 times"),
+        QStringLiteral("Video frames: 5 decoded, 2 dropped"),
+        QStringLiteral("Time to draw a picture: 5.00 ms usually, 10.00 ms at the slowest"),
     };
     QCOMPARE(lines, expected);
     const QString log = presentFigureLogLine(figures);
     QVERIFY2(log.contains(QStringLiteral("presents 10, late 1, eye corrections 1")),
              qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("decoded 5, dropped 2")));
+    // The technical detail is in the log.
+    QVERIFY2(log.contains(QStringLiteral("blank source X11 Present, present times scripted "
+                                         "reports")) &&
+                 log.contains(QStringLiteral("rejected reports 0")),
+             qPrintable(log));
+
+    // Where the screen does not report its presents, and where nothing has played yet.
+    figures.presentsReported = false;
+    QCOMPARE(presentFigureLines(figures).value(2),
+             QStringLiteral("How late: estimated (the screen does not report it)"));
+    figures.refreshHz = 0;
+    QCOMPARE(presentFigureLines(figures).value(0),
+             QStringLiteral("Screen refresh rate: cannot be measured on this system"));
+    figures.blankSource.clear();
+    QCOMPARE(presentFigureLines(figures).value(0),
+             QStringLiteral("Screen refresh rate: measured while a video plays"));
 
     // A new playback counts from zero.
     tracker.reset();
     const QStringList fresh = presentFigureLines(tracker.figures());
-    QVERIFY(fresh.contains(QStringLiteral("Presents: 0")));
-    QVERIFY(fresh.contains(QStringLiteral("Present cost: median 0.00 ms, p99 0.00 ms")));
+    QVERIFY(fresh.contains(QStringLiteral("Pictures shown late: 0 of 0")));
+    QVERIFY(fresh.contains(
+        QStringLiteral("Time to draw a picture: 0.00 ms usually, 0.00 ms at the slowest")));
 }
 
 void TestPresentFeedback::costQuantiles()

@@ -133,8 +133,20 @@ private slots:
                  qPrintable(figures.presentSource));
 
         const int cornerWithout = m_window->corner.last();
+        g_log.clear();
         m_window->toggleStatistics();
         QVERIFY(m_window->statisticsVisible());
+        // The user's words on the picture, where they come from in the log.
+        const QString shown = m_window->statisticsLines().join('\n');
+        QVERIFY2(shown.contains("Screen refresh rate: ") &&
+                     shown.contains("Pictures shown late: ") && !shown.contains("X11") &&
+                     !shown.contains("Present") && !shown.contains("estimate,"),
+                 qPrintable(shown));
+        const QStringList technical = g_log.filter(QStringLiteral("statistics shown:"));
+        QCOMPARE(technical.size(), 1);
+        QVERIFY2(technical[0].contains("blank source X11 Present") &&
+                     technical[0].contains("present times "),
+                 qPrintable(technical[0]));
         // The box's dark blue over a red, green or black corner.
         QVERIFY2((cornerWithout & 0xff) < 10, qPrintable(QString::number(cornerWithout, 16)));
         QTRY_VERIFY2((m_window->corner.last() & 0xff) >= 15,

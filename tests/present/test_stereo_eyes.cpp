@@ -7,6 +7,7 @@
 #include "mpv_engine.h"
 #include "mpv_video_window.h"
 #include "opengl_defaults.h"
+#include "overlay_message.h"
 #include "playback_model.h"
 #include "present_scheduler.h"
 #include "shown_video_window.h"
@@ -15,7 +16,9 @@
 #include "stereo_view.h"
 #include "wait_limits.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -186,6 +189,52 @@ private slots:
             QVERIFY2(qAbs(moved - (c.eye == 0 ? 7 : -7)) <= 1,
                      qPrintable(QStringLiteral("eye %1 moved %2").arg(c.eye).arg(moved)));
         }
+    }
+
+    // A message keeps clear of a sign at the top, drawn by the engine (mode 0) or by the eyes'
+    // pass, and stays near the top all the same.
+    void messageKeepsClearOfATopSign_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("graph");
+        QTest::newRow("off: the engine draws the sign")
+            << 0 << "color=c=0x202060:s=640x360:r=25:d=3[v]";
+        QTest::newRow("side by side: the eyes' pass draws it")
+            << 1
+            << "color=c=0x202060:s=640x360:r=25:d=3[a];color=c=0x602020:s=640x360:r=25:d=3[b];"
+               "[a][b]hstack=inputs=2[v]";
+    }
+    void messageKeepsClearOfATopSign()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, graph);
+        const QString video = withTopLine(clip(QStringLiteral("message-%1").arg(mode), graph));
+        QVERIFY(!video.isEmpty());
+        const QList<Capture> eyes =
+            eyesOf(video, mode, [](const Capture &c) { return !boxOf(c.image, yellow).isEmpty(); });
+        QVERIFY2(!eyes.isEmpty(), "the sign never showed");
+        const QRect sign = boxOf(eyes.last().image, yellow);
+        QVERIFY2(sign.top() < OverlayMessage::kEdgeDistance + 10, qPrintable(describe(sign)));
+
+        m_window->showMessage(QStringLiteral("Volume: 50 %"));
+        QLabel *label = m_window->overlay()->label();
+        auto placed = [&] {
+            return QRect(m_window->mapFromGlobal(label->geometry().topLeft()), label->size());
+        };
+        // Moved within a pass or two of showing, while it shows.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (!m_window->presentScheduler()->continuous())
+                             m_window->update();
+                         return label->isVisible() &&
+                                placed().top() > sign.bottom() + OverlayMessage::kSubtitleGap - 2;
+                     },
+                     kEventWaitMs),
+                 qPrintable(describe(placed()) + " over the sign at " + describe(sign)));
+        QVERIFY(label->isVisible());
+        QVERIFY2(placed().bottom() < m_window->height() / 2, qPrintable(describe(placed())));
+        // Centred as before.
+        QVERIFY(qAbs(placed().center().x() - m_window->width() / 2) <= 2);
     }
 
     // The outputs that show both eyes in one picture: each eye's subtitles at its own depth,
@@ -406,7 +455,8 @@ private slots:
 int main(int argc, char **argv)
 {
     prepareOpenGlDefaults();
-    QGuiApplication app(argc, argv);
+    // Widgets: the overlay message is a label.
+    QApplication app(argc, argv);
     TestStereoEyes test;
     return QTest::qExec(&test, argc, argv);
 }

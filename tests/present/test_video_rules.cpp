@@ -1,6 +1,8 @@
 #include "eye_layout.h"
 #include "frame_size.h"
+#include "overlay_placement.h"
 #include "stream_format.h"
+#include "subtitle_areas.h"
 #include "window_title.h"
 
 #include <QtTest>
@@ -132,9 +134,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
         const QString tail = QString::fromUtf8(" — Tandemvue\tFPS: 60");
-        QTest::newRow("a file") << "Two Tracks Test.mkv" << "Two Tracks Test.mkv" + tail;
-        QTest::newRow("nothing") << "" << "Tandemvue\tFPS: 60";
-        QTest::newRow("line breaks and tabs") << "A\nB\tC" << "A B C" + tail;
+        QTest::newRow("a file") << "Two Tracks Test.mkv"
+                                << "Two Tracks Test.mkv" + tail;
+        QTest::newRow("nothing") << ""
+                                 << "Tandemvue\tFPS: 60";
+        QTest::newRow("line breaks and tabs") << "A\nB\tC"
+                                              << "A B C" + tail;
         // Cut after the last whole word that fits in 80 characters.
         QTest::newRow("long name")
             << "The very long name of a holiday video that somebody recorded on the beach in "
@@ -149,6 +154,62 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, title);
         QCOMPARE(videoWindowTitle(name, "60"), title);
+    }
+    // Where a 300x50 message goes in an 800x500 window, 40 below the top, 8 clear of subtitles.
+    void overlayPlace_data()
+    {
+        QTest::addColumn<QList<QRect>>("subtitles");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("top");
+        const QSize usual(800, 500);
+        QTest::newRow("nothing on screen") << QList<QRect>{} << usual << 40;
+        QTest::newRow("a line at the bottom") << QList<QRect>{{200, 420, 400, 40}} << usual << 40;
+        QTest::newRow("a sign at the top") << QList<QRect>{{250, 20, 300, 45}} << usual << 73;
+        QTest::newRow("a sign in a corner, beside the message")
+            << QList<QRect>{{10, 20, 120, 45}} << usual << 40;
+        QTest::newRow("two signs stacked at the top")
+            << QList<QRect>{{250, 20, 300, 45}, {300, 70, 200, 40}} << usual << 118;
+        QTest::newRow("a sign and a line at the bottom")
+            << QList<QRect>{{250, 20, 300, 45}, {200, 420, 400, 40}} << usual << 73;
+        QTest::newRow("a sign lower down, room above it")
+            << QList<QRect>{{250, 110, 300, 45}} << usual << 40;
+        QTest::newRow("a sign just below the edge: above it would leave the window")
+            << QList<QRect>{{250, 60, 300, 45}} << usual << 113;
+        // Nowhere free: the usual place rather than off the window.
+        QTest::newRow("a short window full of subtitles")
+            << QList<QRect>{{0, 0, 800, 120}} << QSize(800, 130) << 40;
+    }
+    void overlayPlace()
+    {
+        QFETCH(QList<QRect>, subtitles);
+        QFETCH(QSize, window);
+        QFETCH(int, top);
+        const QPoint place = overlayMessagePlace(window, QSize(300, 50), subtitles, 40, 8);
+        QCOMPARE(place, QPoint(250, top));
+    }
+
+    void subtitleAreas_data()
+    {
+        QTest::addColumn<QList<QRect>>("pieces");
+        QTest::addColumn<QList<QRect>>("areas");
+        QTest::newRow("none") << QList<QRect>{} << QList<QRect>{};
+        QTest::newRow("the glyphs of one line")
+            << QList<QRect>{{100, 400, 20, 30}, {124, 402, 20, 28}, {148, 400, 30, 30}}
+            << QList<QRect>{{100, 400, 78, 30}};
+        QTest::newRow("a sign and a line stay apart")
+            << QList<QRect>{{300, 20, 200, 40}, {100, 400, 20, 30}, {124, 402, 20, 28}}
+            << QList<QRect>{{300, 20, 200, 40}, {100, 400, 44, 30}};
+        QTest::newRow("a join that reaches a third piece")
+            << QList<QRect>{{0, 0, 10, 10}, {40, 0, 10, 10}, {14, 0, 24, 10}}
+            << QList<QRect>{{0, 0, 50, 10}};
+        QTest::newRow("empty pieces are left out")
+            << QList<QRect>{{5, 5, 0, 10}, {100, 100, 10, 10}} << QList<QRect>{{100, 100, 10, 10}};
+    }
+    void subtitleAreas()
+    {
+        QFETCH(QList<QRect>, pieces);
+        QFETCH(QList<QRect>, areas);
+        QCOMPARE(joinedSubtitleAreas(pieces, 6), areas);
     }
 };
 

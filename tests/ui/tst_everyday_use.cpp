@@ -7,6 +7,7 @@
 #include "settings_home.h"
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
+#include "stereo_controller.h"
 #include "wait_limits.h"
 
 #include <QAbstractItemView>
@@ -412,6 +413,12 @@ void TstEverydayUse::titlesAndArrowsAreVisible()
     // The quality selector shows for online addresses only.
     c.urlEdit->setText("https://example.com/watch?v=1");
     QTRY_VERIFY(c.qualityBox->isVisible() && c.qualityBox->width() > 0);
+    // The base advance shows in the shutter outputs only.
+    QVERIFY(!c.advanceBox->isVisible());
+    StereoSettings sbs;
+    sbs.mode = StereoMode::SideBySide;
+    m_window->stereoController()->set(sbs, StereoChange::Start);
+    QTRY_VERIFY(c.advanceBox->isVisible() && c.advanceBox->width() > 0);
     for (QGroupBox *box : {c.advanceBox, c.qualityBox, c.modeBox}) {
         QStyleOptionGroupBox option;
         option.initFrom(box);

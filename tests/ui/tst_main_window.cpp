@@ -634,7 +634,8 @@ void TstMainWindow::statusLineAndSpinner()
     // A failure stops it at once; an empty text leaves the line alone.
     const QString error = "Playback error: loading failed because the file could not be "
                           "recognised, and this sentence is long enough to need a second line "
-                          "or to be cut by the label's bounds";
+                          "or to be cut by the label's bounds, even where the line is as wide "
+                          "as the control window leaves it when the 3D mode is off";
     emit m_video->playback()->statusChanged(PlayerStatus::Failed, error);
     QVERIFY(c.busySpinner->isHidden());
     // Cut to the label's two lines; the whole sentence is its tooltip.

@@ -29,9 +29,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -183,6 +185,12 @@ private slots:
         m_topBottom = m_dir.filePath("film.mkv");
         QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x360:r=25:d=2", "-metadata:s:v:0",
                         "stereo_mode=top_bottom", "-c:v", "ffv1", m_topBottom}));
+        // The user's Pictures folder, where a screenshot goes when its own folder fails.
+        QVERIFY(writeText(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs",
+                          "XDG_PICTURES_DIR=\"" + m_dir.filePath("Pictures").toUtf8() + "\"\n"));
+        QVERIFY(QDir().mkpath(m_dir.filePath("Pictures")));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                 m_dir.filePath("Pictures"));
         clearSettings();
     }
 
@@ -324,6 +332,31 @@ private slots:
         QVERIFY(again.findChild<QCheckBox *>("playNextBox")->isChecked());
         openTracks();
         QCOMPARE(selectedLanguage("audio"), QString("ger"));
+    }
+
+    // A stored folder that cannot be written (a disk that went away): the picture is not lost,
+    // it goes to the Pictures folder, and the overlay says where and why.
+    void unwritableStoredFolderGivesWayToPictures()
+    {
+        clearSettings();
+        storeSetting("player/screenshotFolder", "/proc/tandemvue-shots");
+        createPair();
+        m_window->openMedia(m_topBottom);
+        QTRY_VERIFY(playback()->mediaLoaded());
+        QSignalSpy announced(m_window->playerCommands(), &PlayerCommands::announced);
+        m_window->playerCommands()->perform(PlayerAction::Screenshot, CommandSource::Key);
+        const QDir pictures(m_dir.filePath("Pictures"));
+        QTRY_COMPARE(pictures.entryList(QDir::Files).size(), 1);
+        const QString name = pictures.entryList(QDir::Files).first();
+        const QString sentence =
+            QString("Screenshot %1 saved in %2: /proc/tandemvue-shots cannot be written")
+                .arg(name, pictures.path());
+        // Among the overlay's sentences (the file's 3D mode is said too).
+        QTRY_VERIFY(
+            std::any_of(announced.cbegin(), announced.cend(), [&](const QList<QVariant> &a) {
+                return a.first().toString() == sentence;
+            }));
+        QCOMPARE(PlaybackSettings::screenshotFolder(), QString("/proc/tandemvue-shots"));
     }
 };
 

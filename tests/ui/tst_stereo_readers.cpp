@@ -46,6 +46,8 @@ class TstStereoReaders : public QObject {
         QCOMPARE(c.cb3dMode->currentData().toString(), stereoModeCode(mode));
         QCOMPARE(m_window->findChild<QComboBox *>("cbAnaglyph")->isVisibleTo(m_window.get()),
                  mode == StereoMode::Anaglyph);
+        QCOMPARE(m_window->findChild<QWidget *>("advanceBox")->isVisibleTo(m_window.get()),
+                 isFrameSequential(mode));
         QCOMPARE(storedSetting("player/3dMode").toString(), stereoModeCode(mode));
     }
 
@@ -99,6 +101,8 @@ private slots:
         layout.packing = filePacking;
         m_window->stereoController()->setLayout(layout, StereoChange::File);
         QCOMPARE(m_window->stereoController()->mode(), StereoMode::Off);
+        // A fresh start in OFF: no glasses, so no timing for them.
+        QVERIFY(!m_window->findChild<QWidget *>("advanceBox")->isVisibleTo(m_window.get()));
 
         if (source == "dongle") {
             emit m_video->donglePluggedChanged(true);

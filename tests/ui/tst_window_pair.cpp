@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // The two windows as one pair on an X server (no window manager), with the real engine playing
@@ -155,7 +156,10 @@ void TstWindowPair::firstStartPlacement()
     const QPoint control(area.center().x() - m_window->width() / 2,
                          area.bottom() - m_window->height() - 30);
     QTRY_COMPARE(m_window->pos(), control);
-    QTRY_COMPARE(videoPos(), QPoint(control.x(), control.y() - 180 - 8));
+    // The picture (320 by 180 before) grows to the control window's least width, shape kept.
+    QTRY_COMPARE(m_video->width(), m_window->width());
+    QCOMPARE(m_video->height(), int(std::lround(180.0 * m_video->width() / 320)));
+    QTRY_COMPARE(videoPos(), QPoint(control.x(), control.y() - m_video->height() - 8));
     QVERIFY(!storedSettingExists("window/uiPos"));
 }
 
@@ -164,18 +168,19 @@ void TstWindowPair::closeStoresAndNextStartRestores()
     // The control window follows wherever the video window goes.
     m_video->setPosition(210, 90);
     QTRY_COMPARE(videoPos(), QPoint(210, 90));
-    QTRY_COMPARE(m_window->pos(), QPoint(210, 90 + 180 + 8));
+    const QSize video = m_video->size();
+    QTRY_COMPARE(m_window->pos(), QPoint(210, 90 + video.height() + 8));
 
     QVERIFY(m_window->close());
     QTRY_VERIFY(!m_video->isVisible());
-    QCOMPARE(storedSetting("window/pair/video").toRect(), QRect(210, 90, 320, 180));
+    QCOMPARE(storedSetting("window/pair/video").toRect(), QRect(QPoint(210, 90), video));
     QCOMPARE(storedSetting("window/pair/screen").toString(), m_video->screen()->name());
     QVERIFY(!storedSettingExists("window/geometry"));
 
     cleanup();
     createPair();
     QTRY_COMPARE(videoPos(), QPoint(210, 90));
-    QTRY_COMPARE(m_window->pos(), QPoint(210, 90 + 180 + 8));
+    QTRY_COMPARE(m_window->pos(), QPoint(210, 90 + video.height() + 8));
 
     // Stored far off-screen (another monitor since unplugged), or nonsense: the default place.
     const QRect area = m_window->screen()->availableGeometry();

@@ -176,6 +176,16 @@ void TstWindowRules::startUpPlaces_data()
         << QRect(100, 60, 640, 360);
     QTest::newRow("stored at 100 %, started at 200 %")
         << QRect(100, 60, 640, 360) << "DP-1" << screen << 1.0 << 2.0 << QRect(50, 30, 320, 180);
+    // At 200 % the control window (300 by 150 logical here) is twice its size beside the same
+    // picture: the place is converted so that it still docks below, or dropped.
+    QTest::newRow("stored at 100 % at the default place, started at 200 %: moved up to dock")
+        << QRect(399, 311, 800, 500) << "DP-1" << screen << 1.0 << 2.0 << QRect(200, 92, 400, 250);
+    QTest::newRow("stored at 100 %, narrower than the controls at 200 %: widened to them")
+        << QRect(100, 60, 400, 250) << "DP-1" << screen << 1.0 << 2.0 << QRect(50, 30, 300, 188);
+    QTest::newRow("stored at 100 % at the right edge, widened: moved in")
+        << QRect(1190, 60, 400, 250) << "DP-1" << screen << 1.0 << 2.0 << QRect(500, 30, 300, 188);
+    QTest::newRow("stored at 100 %, too tall for the pair at 200 %: dropped")
+        << QRect(100, 60, 1000, 900) << "DP-1" << screen << 1.0 << 2.0 << QRect(0, 20, 800, 292);
     QTest::newRow("another screen")
         << QRect(100, 60, 640, 360) << "HDMI-2" << screen << 1.0 << 1.0 << defaultPlace;
     QTest::newRow("this screen at another resolution")
@@ -209,7 +219,8 @@ void TstWindowRules::startUpPlaces()
     const PairScreen today{"DP-1", logical, logical, scale};
     const StoredPairPlace stored{storedVideo, storedScreen, storedScreenGeometry, storedScale};
     const int controlHeight = 150;
-    const std::optional<QRect> restored = restoredVideoPlace(stored, {today}, 20);
+    const std::optional<QRect> restored =
+        restoredVideoPlace(stored, {today}, 20, QSize(300, controlHeight));
     const QRect place =
         restored ? *restored : defaultVideoPlace(logical, QSize(800, 500), controlHeight, 300, 20);
     QCOMPARE(place, video);
@@ -218,6 +229,12 @@ void TstWindowRules::startUpPlaces()
         controlPlaceFor(place, place.adjusted(0, -20, 0, 0), controlHeight, 300, logical);
     QVERIFY(logical.contains(control.rect));
     QVERIFY(logical.contains(place.adjusted(0, -20, 0, 0)));
+    // From another scale, or by default: docked below, never over the picture, as wide.
+    if (!restored || storedScale != scale) {
+        QVERIFY(control.docked);
+        QCOMPARE(control.coveredBottom, 0);
+        QCOMPARE(control.rect.width(), place.width());
+    }
 }
 
 void TstWindowRules::defaultPlaceShrinksToFit()

@@ -20,6 +20,15 @@ class TestInstallTree : public QObject {
 
     QString installed(const QString &path) const { return m_root + "/usr/" + path; }
 
+    // The bundled engine's libraries (their versioned names), empty with the system's engine.
+    static QStringList engineLibraries()
+    {
+        if (qEnvironmentVariable("TANDEMVUE_ENGINE") != "bundled")
+            return {};
+        return QDir(qEnvironmentVariable("TANDEMVUE_ENGINE_DIR") + "/lib")
+            .entryList({"lib*.so.*"}, QDir::Files | QDir::System, QDir::Name);
+    }
+
     static int
     run(const QString &program, const QStringList &arguments, QByteArray *output,
         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
@@ -123,6 +132,27 @@ private slots:
         }
     }
 
+    // The program finds the bundled engine in its own library folder, and nothing else of it is
+    // installed with the system's engine.
+    void installedEngine()
+    {
+        const QStringList libraries = engineLibraries();
+        if (libraries.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(installed("lib/tandemvue")));
+            return;
+        }
+        QVERIFY(libraries.contains("libmpv.so.2"));
+        for (const QString &library : libraries)
+            QVERIFY2(QFileInfo::exists(installed("lib/tandemvue/" + library)), qPrintable(library));
+        QByteArray output;
+        QCOMPARE(
+            run("bash",
+                {qEnvironmentVariable("TANDEMVUE_SOURCE_DIR") + "/tests/app/engine_libraries.sh",
+                 installed("bin/tandemvue"), installed("lib/tandemvue")},
+                &output),
+            0);
+    }
+
     void desktopEntryOpensVideosAndLinks()
     {
         const QStringList types = mimeTypes(installed("share/applications/tandemvue.desktop"));
@@ -197,27 +227,39 @@ private slots:
         QByteArray listing;
         QCOMPARE(run("dpkg-deb", {"--contents", deb}, &listing), 0);
         QSet<QString> files;
-        for (const QByteArray &line : listing.split('\n'))
-            if (!line.isEmpty() && !line.endsWith('/'))
-                files.insert(QString::fromUtf8(line.mid(line.indexOf("./") + 1)));
-        QCOMPARE(files,
-                 QSet<QString>({"/usr/bin/tandemvue", "/usr/share/applications/tandemvue.desktop",
+        for (QByteArray line : listing.split('\n')) {
+            if (line.isEmpty() || line.endsWith('/'))
+                continue;
+            if (const int arrow = line.indexOf(" -> "); arrow > 0)
+                line.truncate(arrow);
+            files.insert(QString::fromUtf8(line.mid(line.indexOf("./") + 1)));
+        }
+        QSet<QString> expected({"/usr/bin/tandemvue", "/usr/share/applications/tandemvue.desktop",
                                 "/usr/share/metainfo/tech.veltrane.Tandemvue.metainfo.xml",
                                 "/usr/share/icons/hicolor/scalable/apps/tandemvue.svg",
                                 "/usr/share/icons/hicolor/48x48/apps/tandemvue.png",
                                 "/usr/share/icons/hicolor/128x128/apps/tandemvue.png",
                                 "/usr/share/icons/hicolor/256x256/apps/tandemvue.png",
-                                "/usr/lib/udev/rules.d/70-tandemvue-dongle.rules"}));
+                                "/usr/lib/udev/rules.d/70-tandemvue-dongle.rules"});
+        const QStringList engine = engineLibraries();
+        for (const QString &library : engine)
+            expected.insert("/usr/lib/tandemvue/" + library);
+        QCOMPARE(files, expected);
 
-        // Dependencies read from the program's libraries, plus the plug-ins it loads.
+        // Dependencies read from the program's libraries, plus the plug-ins it loads; the bundled
+        // engine's own libraries come with the package, what they link does not.
         QByteArray depends;
         QCOMPARE(run("dpkg-deb", {"--field", deb, "Depends"}, &depends), 0);
-        for (const char *package : {"libmpv2", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
-                                    "qt6-image-formats-plugins", "libc6"})
-            QVERIFY2(QRegularExpression(QString("(^|, )%1( |,|$)").arg(package))
-                         .match(QString::fromUtf8(depends.trimmed()))
-                         .hasMatch(),
-                     depends.constData());
+        const auto depends_on = [&](const QString &package) {
+            return QRegularExpression(QString("(^|, )%1( |,|$)").arg(package))
+                .match(QString::fromUtf8(depends.trimmed()))
+                .hasMatch();
+        };
+        for (const char *package : {"libqt6gui6", "libqt6widgets6", "libqt6svg6",
+                                    "qt6-image-formats-plugins", "libc6", "libass9"})
+            QVERIFY2(depends_on(package), depends.constData());
+        QVERIFY2(depends_on("libmpv2") == engine.isEmpty(), depends.constData());
+        QVERIFY2(!depends_on("libavcodec61") && !depends_on("libplacebo349"), depends.constData());
         QByteArray name;
         QCOMPARE(run("dpkg-deb", {"--field", deb, "Package", "Version", "Architecture"}, &name), 0);
         QCOMPARE(name, QByteArray("Package: tandemvue\nVersion: 0.14.0\nArchitecture: amd64\n"));

@@ -72,7 +72,12 @@ RIGHT_BAR = (0x20, 0xC0, 0xD0)
 
 
 class Failure(Exception):
-    pass
+    def __init__(self, text):
+        super().__init__(text)
+        # The screen as it is now: by the time the failure is reported the check has ended the
+        # prefix's programs.
+        for server in XServer.running:
+            server.keep_screen("failed.xwd")
 
 
 class NotRun(Exception):
@@ -90,6 +95,8 @@ def close_to(pixel, colour, tolerance=40):
 # --- X server, screenshots and windows ---------------------------------------------------------
 
 class XServer:
+    running = []
+
     def __init__(self, frame_folder, size="1600x1000x24"):
         # The server keeps its screen in a file (XWD format): screenshots need no X client.
         os.makedirs(frame_folder, exist_ok=True)
@@ -112,8 +119,21 @@ class XServer:
             self.stop()
             raise Failure("Xvfb did not start")
         self.display = ":" + number.decode().strip()
+        XServer.running.append(self)
+
+    def keep_screen(self, name):
+        """Copies the screen into the frame folder (the server removes its own file when it
+        ends); returns the copy's path, or None."""
+        kept = os.path.join(os.path.dirname(self.frame), name)
+        try:
+            shutil.copy(self.frame, kept)
+        except OSError:
+            return None
+        return kept
 
     def stop(self):
+        if self in XServer.running:
+            XServer.running.remove(self)
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -475,6 +495,14 @@ def fresh_copy(args, check, xserver):
             shutil.copy2(source, destination)
 
     shutil.copytree(template, target, symlinks=True, copy_function=copy)
+    # Debian's wine names the prefix's server folder (a temporary folder of its own) in this file,
+    # and the server inside it by the prefix folder's inode. Copied, every copy would share the
+    # template's folder, and a new copy on the inode of one just removed could meet that copy's
+    # server still going down (the likely reason why a player once ended at once with status 1
+    # and no word in a parallel run). Without the file the copy gets a folder of its own.
+    server_pointer = os.path.join(target, "wineserver")
+    if os.path.isfile(server_pointer):
+        os.remove(server_pointer)
     return Prefix(target, xserver)
 
 
@@ -514,6 +542,32 @@ def video_window(windows):
     # control window, whose dark panel and white letters pass for the demo clip's field and bars.)
     named = [w for w in windows if w[1] == "Tandemvue"]
     return max(named, key=lambda w: w[2][2] * w[2][3]) if named else None
+
+
+def open_dialog(xserver, process, describe, action, attempts=3, each=15):
+    """Does action (a key or a click) until a new window of a dialog's size shows; returns it.
+    On a busy machine the player's first windows may take input only a moment after they show:
+    an event that came before is lost, so the action is done again (the dialog is modal, so one
+    that came late takes no second event)."""
+    before = {w[0] for w in xserver.windows()}
+
+    def dialog(windows):
+        # The button's tooltip, which may come first, has no dialog's size.
+        new = [w for w in windows if w[0] not in before and w[2][2] >= 200 and w[2][3] >= 120]
+        return max(new, key=lambda w: w[2][2] * w[2][3]) if new else None
+    for attempt in range(attempts):
+        action()
+        deadline = time.time() + each
+        while time.time() < deadline:
+            found = dialog(xserver.windows())
+            if found:
+                return found
+            if process.poll() is not None:
+                raise Failure("the player ended (status %s) before %s showed"
+                              % (process.returncode, describe))
+            time.sleep(0.5)
+        log("no %s %d s after try %d" % (describe, each, attempt + 1))
+    raise Failure("no %s after %d tries; windows: %s" % (describe, attempts, xserver.windows()))
 
 
 def wait_for_pair(xserver, process):
@@ -641,26 +695,18 @@ def check_about(args, xserver):
     try:
         player = start_player(prefix, args)
         video, others = wait_for_pair(xserver, player)
-        before = {w[0] for w in xserver.windows()}
-        time.sleep(1)
-        xserver.tool("xdotool", "windowfocus", "--sync", video[0], check=False)
-        xserver.tool("xdotool", "key", "F1")
 
-        def dialog(windows):
-            new = [w for w in windows if w[0] not in before]
-            return max(new, key=lambda w: w[2][2] * w[2][3]) if new else None
-        about = xserver.wait_for("About dialog after F1", dialog, timeout=30, process=player)
+        def press_f1():
+            xserver.tool("xdotool", "windowfocus", "--sync", video[0], check=False)
+            xserver.tool("xdotool", "key", "F1")
+        about = open_dialog(xserver, player, "About dialog after F1", press_f1)
         log("About dialog %s at %s" % (about[1], about[2]))
         pattern = re.compile(r"Version\s*[:;.]?\s*" + re.escape(args.version).replace(
             r"\.", r"\s*[.,]\s*") + r"\b")
         deadline = time.time() + 20
         text = ""
         while time.time() < deadline:
-            image = os.path.join(prefix.path, "about.pgm")
-            with open(image, "wb") as out:
-                out.write(xserver.screenshot().grey_pgm(about[2]))
-            text = subprocess.run(["tesseract", image, "-", "--psm", "6"], capture_output=True,
-                                  text=True, timeout=60).stdout
+            text = read_screen_text(xserver, prefix, about[2])
             if pattern.search(text):
                 log("the About dialog reads: %s" % pattern.search(text).group(0))
                 return
@@ -676,8 +722,14 @@ def read_screen_text(xserver, prefix, box):
     image = os.path.join(prefix.path, "text.pgm")
     with open(image, "wb") as out:
         out.write(xserver.screenshot().grey_pgm(box))
-    return subprocess.run(["tesseract", image, "-", "--psm", "6"], capture_output=True,
-                          text=True, timeout=60).stdout
+    # One thread: tesseract's OpenMP threads spin against each other on a busy machine, where one
+    # small image then took more than a minute.
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    try:
+        return subprocess.run(["tesseract", image, "-", "--psm", "6"], capture_output=True,
+                              text=True, timeout=60, env=env).stdout
+    except subprocess.TimeoutExpired:
+        raise Failure("tesseract did not read %s within 60 s" % image)
 
 
 def wait_for_status(xserver, prefix, pattern, process, timeout=40):
@@ -1224,13 +1276,8 @@ def check_pictures(args, xserver):
         player = start_player(prefix, args)
         _, others = wait_for_pair(xserver, player)
         x, y, w, _ = max(others, key=lambda w: w[2][2] * w[2][3])[2]
-        before = {w[0] for w in xserver.windows()}
-        xserver.tool("xdotool", "mousemove", str(x + w - 155), str(y + 26), "click", "1")
-
-        def dialog(windows):
-            new = [w for w in windows if w[0] not in before]
-            return max(new, key=lambda w: w[2][2] * w[2][3]) if new else None
-        cast = xserver.wait_for("the cast dialog", dialog, timeout=30, process=player)
+        cast = open_dialog(xserver, player, "cast dialog", lambda: xserver.tool(
+            "xdotool", "mousemove", str(x + w - 155), str(y + 26), "click", "1"))
         dx, dy, dw, dh = cast[2]
         top = (dx, dy, dw, dh // 4)
 
@@ -1432,13 +1479,9 @@ def main():
             else:
                 CHECKS[args.check](args, xserver)
         except Failure:
-            # The X server takes its screen file with it: the screen as the check failed stays.
             kept = os.path.join(screen, "failed.xwd")
-            try:
-                shutil.copy(xserver.frame, kept)
+            if os.path.isfile(kept):
                 log("the screen when it failed: %s (convert xwd:FILE out.png shows it)" % kept)
-            except OSError:
-                pass
             raise
         finally:
             xserver.stop()
