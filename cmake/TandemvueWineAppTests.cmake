@@ -45,7 +45,7 @@ set_tests_properties(wine_app_install PROPERTIES
   FIXTURES_REQUIRED wine_app_built FIXTURES_SETUP wine_app_installed)
 
 foreach(check start handoff scheme about cast stereo update uninstall online subtitles explorer
-    pictures retry)
+    pictures retry spatial)
   add_test(NAME wine_app_${check} COMMAND ${tv_wine_app_command} ${check} ${tv_wine_app_args})
   # Each runs the player on llvmpipe: two of them fill two cores.
   set_tests_properties(wine_app_${check} PROPERTIES

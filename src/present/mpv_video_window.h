@@ -12,6 +12,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -116,8 +117,9 @@ public:
     // drawn over the picture and refreshed once a second (mpv_video_window_stats.cpp).
     void toggleStatistics();
     bool statisticsVisible() const { return m_statisticsVisible; }
-    // The overlay's lines as last drawn.
+    // The overlay's lines, and the box they were last drawn in (window coordinates).
     QStringList statisticsLines() const { return m_statisticsLines; }
+    QRect statisticsBox() const { return m_statisticsBox; }
     PresentFigures presentFigures() const;
     // The display self-check: ten seconds of frame-sequential presents on a grey field, then
     // displayCheckFinished with the verdict. A second call while one runs does nothing.
@@ -209,6 +211,7 @@ private:
     QTimer *m_statisticsTimer = nullptr;
     // Refreshed once a second, not per present: the figures are laid out as text anew each time.
     QStringList m_statisticsLines;
+    QRect m_statisticsBox;
     // Set while the display self-check runs.
     std::unique_ptr<DisplayCheckRecorder> m_checkRecorder;
     qint64 m_checkPresentsAtStart = 0;

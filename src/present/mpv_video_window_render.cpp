@@ -202,13 +202,29 @@ void MpvVideoWindow::paintGL()
     finishPass();
 }
 
+namespace {
+
+// Where a picture of this display size sits in the window, its shape kept, centred.
+QRect fittedPicture(QSize display, QSize pixels)
+{
+    if (display.isEmpty() || pixels.isEmpty())
+        return QRect(QPoint(0, 0), pixels);
+    const QSize fitted = display.scaled(pixels, Qt::KeepAspectRatio);
+    return QRect(
+        QPoint((pixels.width() - fitted.width()) / 2, (pixels.height() - fitted.height()) / 2),
+        fitted);
+}
+
+} // namespace
+
 void MpvVideoWindow::keepOverlayClearOfSubtitles(const PassTarget &target)
 {
     if (!m_overlay || !m_overlay->isShown())
         return;
     EyeSubtitles &subtitles = m_renderer->subtitles();
+    // The engine lays a styled track out on the picture, not on the black bars beside it.
     if (!showsEyes(target.view))
-        subtitles.measure(target.eyeRect);
+        subtitles.measure(fittedPicture(m_picture.frameDisplaySize(), target.pixels));
     // From the frame buffer's pixels, counted from the bottom, to the window's coordinates.
     QList<QRect> areas;
     const double ratio = target.ratio > 0 ? target.ratio : 1.0;

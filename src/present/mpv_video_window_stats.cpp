@@ -21,6 +21,28 @@ namespace {
 constexpr int kDisplayCheckMs = 10000;
 constexpr int kStatisticsRefreshMs = 1000;
 
+// The lines broken at spaces to fit width pixels; the rest of a broken line is indented.
+QStringList wrappedStatisticsLines(const QStringList &lines, const QFontMetrics &metrics, int width)
+{
+    const QString indent = QStringLiteral("  ");
+    QStringList wrapped;
+    for (const QString &line : lines) {
+        QString current;
+        for (const QString &word : line.split(QLatin1Char(' '))) {
+            const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && current != indent &&
+                metrics.horizontalAdvance(longer) > width) {
+                wrapped.append(current);
+                current = indent + word;
+            } else {
+                current = current == indent ? indent + word : longer;
+            }
+        }
+        wrapped.append(current);
+    }
+    return wrapped;
+}
+
 } // namespace
 
 PresentFigures MpvVideoWindow::presentFigures() const
@@ -67,17 +89,22 @@ void MpvVideoWindow::paintStatistics()
     font.setPixelSize(13);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    int width = 0;
-    for (const QString &line : m_statisticsLines)
-        width = std::max(width, metrics.horizontalAdvance(line));
+    const int margin = 10;
     const int pad = 8;
+    // Never wider than the window: a line that does not fit goes on below, at a word.
+    const QStringList lines =
+        wrappedStatisticsLines(m_statisticsLines, metrics, width() - 2 * margin - 2 * pad);
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
     const int lineHeight = metrics.height();
-    const QRect box(10, 10, width + 2 * pad, lineHeight * int(m_statisticsLines.size()) + 2 * pad);
-    painter.fillRect(box, QColor(0x00, 0x10, 0x1e, 210));
+    m_statisticsBox =
+        QRect(margin, margin, widest + 2 * pad, lineHeight * int(lines.size()) + 2 * pad);
+    painter.fillRect(m_statisticsBox, QColor(0x00, 0x10, 0x1e, 210));
     painter.setPen(QColor(0xdd, 0xdd, 0xdd));
-    int y = box.top() + pad + metrics.ascent();
-    for (const QString &line : m_statisticsLines) {
-        painter.drawText(box.left() + pad, y, line);
+    int y = m_statisticsBox.top() + pad + metrics.ascent();
+    for (const QString &line : lines) {
+        painter.drawText(m_statisticsBox.left() + pad, y, line);
         y += lineHeight;
     }
 }

@@ -45,9 +45,9 @@ void main()
 // them than on the mix.
 const char *const kAnaglyphFragmentShader = R"(
 #if DUBOIS
-// The sRGB curve and its inverse as a polynomial and three square roots, within half a level of
-// the powers they stand for: nine powers per pixel would cost a software rasterizer more than
-// the rest of the pass.
+// The sRGB curve and its inverse as a polynomial and three square roots: within half a level of
+// the powers they stand for from a tenth of full scale up, and within a few levels in the darkest
+// tones. Nine powers per pixel would cost a software rasterizer more than the rest of the pass.
 vec3 toLinear(vec3 c)
 {
     return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);

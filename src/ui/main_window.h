@@ -108,9 +108,6 @@ private:
     // stores keep the user's choices, the dongle reaches it (main_window_stereo.cpp).
     void setUpFileStereo();
     void restoreStereo();
-    void on3DModeChanged(int index);
-    void onStereoChanged(const StereoSettings &settings, unsigned parts, StereoChange change);
-    void showStereo(const StereoSettings &settings);
     void onQualityChanged(int index);
     // The URL field and the media opener (main_window_media.cpp).
     void setUpOpening();

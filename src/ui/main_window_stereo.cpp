@@ -1,33 +1,39 @@
-// The control window's side of the 3D output: its selectors ask the 3D controller, and follow
-// it; the video window presents what it holds; the stores keep the user's choices; the dongle's
-// coming and going reaches it.
+// The control window's side of the 3D output: the stored choices and the selectors follow the 3D
+// controller (stereo_choices, stereo_selectors), the video window presents what it holds, and the
+// dongle's coming and going reaches it.
 
 #include "main_window.h"
 
-#include "command_texts.h"
-#include "control_choices.h"
 #include "dongle_notice.h"
 #include "file_stereo.h"
 #include "mpv_video_window.h"
 #include "playback_model.h"
-#include "player_commands.h"
-#include "player_settings.h"
 #include "plug_dongle_prompt.h"
+#include "stereo_choices.h"
 #include "stereo_controller.h"
-#include "ui_log.h"
+#include "stereo_selectors.h"
 
-#include <QComboBox>
 #include <QGroupBox>
-#include <QSignalBlocker>
+
+void MainWindow::restoreStereo()
+{
+    new StereoChoices(stereo);
+    auto *selectors =
+        new StereoSelectors({ui.cb3dMode, ui.cbAnaglyph, ui.advanceBox}, stereo, commands, this);
+    if (videoWindow)
+        connect(
+            stereo, &StereoController::changed, videoWindow,
+            [this](const StereoSettings &settings) { videoWindow->setStereoSettings(settings); });
+    // Restoring is not a user's choice: it neither prompts, nor announces, nor stores. What it
+    // restores is shown even where it changed nothing.
+    StereoChoices::restore(stereo);
+    selectors->show(stereo->settings());
+    if (videoWindow)
+        videoWindow->setStereoSettings(stereo->settings());
+}
 
 void MainWindow::setUpFileStereo()
 {
-    connect(stereo, &StereoController::changed, this, &MainWindow::onStereoChanged);
-    connect(ui.cb3dMode, &QComboBox::currentIndexChanged, this, &MainWindow::on3DModeChanged);
-    connect(ui.cbAnaglyph, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const bool dubois = ui.cbAnaglyph->itemData(index) == QStringLiteral("dubois");
-        commands->perform(PlayerAction::SetAnaglyph, CommandSource::Selector, dubois ? 1 : 0);
-    });
     fileStereo = new FileStereo(stereo, commands, ui.layoutLabel, this);
     connect(fileStereo, &FileStereo::videoTracksPaired, this, [this](int left, int right) {
         if (playback)
@@ -44,76 +50,6 @@ void MainWindow::setUpFileStereo()
     if (videoWindow)
         connect(videoWindow, &MpvVideoWindow::stereoOutputRequested, stereo,
                 [this] { stereo->setDonglePlugged(true); });
-}
-
-void MainWindow::restoreStereo()
-{
-    // Restoring is not a user's choice: it neither prompts, nor announces, nor stores.
-    StereoSettings restored;
-    const QString stored = PlayerSettings::stereoMode();
-    if (!isKnownStereoModeCode(stored))
-        qCWarning(lcUi) << "the stored 3D mode" << stored << "is not one this version knows: OFF";
-    const int index = restoredStereoModeIndex(stereoModeChoices(), stored);
-    restored.mode = stereoModeFromCode(stereoModeChoices().value(index).value.toString());
-    restored.swapEyes = PlayerSettings::swapEyes();
-    restored.anaglyph = PlayerSettings::anaglyph() == QLatin1String("dubois")
-                            ? AnaglyphStyle::Dubois
-                            : AnaglyphStyle::Simple;
-    restored.rightOnEvenLines = PlayerSettings::interleaveParity() == 1;
-    stereo->set(restored, StereoChange::Start);
-    showStereo(stereo->settings());
-}
-
-void MainWindow::on3DModeChanged(int index)
-{
-    const StereoMode mode = stereoModeFromCode(ui.cb3dMode->itemData(index).toString());
-    // The mode is applied even without the dongle; the prompt only asks for it.
-    if (isFrameSequential(mode) && !stereo->donglePlugged())
-        showPlugDonglePrompt(this);
-    commands->perform(PlayerAction::SetStereoMode, CommandSource::Selector, stereoModeNumber(mode));
-}
-
-void MainWindow::onStereoChanged(const StereoSettings &settings, unsigned parts,
-                                 StereoChange change)
-{
-    showStereo(settings);
-    // The user's choices are kept for the next start; the dongle's switch is kept as the mode.
-    if ((parts & ModePart) &&
-        (change == StereoChange::UserChoice || change == StereoChange::Dongle))
-        PlayerSettings::setStereoMode(stereoModeCode(settings.mode));
-    if ((parts & SwapPart) && change == StereoChange::UserChoice)
-        PlayerSettings::setSwapEyes(settings.swapEyes);
-    if ((parts & AnaglyphPart) && change == StereoChange::UserChoice)
-        PlayerSettings::setAnaglyph(settings.anaglyph == AnaglyphStyle::Dubois
-                                        ? QStringLiteral("dubois")
-                                        : QStringLiteral("simple"));
-    if ((parts & PanelPart) && change == StereoChange::UserChoice)
-        PlayerSettings::setInterleaveParity(settings.rightOnEvenLines ? 1 : 0);
-    if ((parts & ModePart) && change == StereoChange::Dongle)
-        commands->announce(stereoModeText(stereoModeNumber(settings.mode), false));
-}
-
-void MainWindow::showStereo(const StereoSettings &settings)
-{
-    {
-        const QSignalBlocker blocker(ui.cb3dMode);
-        ui.cb3dMode->setCurrentIndex(
-            std::max(0, ui.cb3dMode->findData(stereoModeCode(settings.mode))));
-    }
-    {
-        const QSignalBlocker blocker(ui.cbAnaglyph);
-        ui.cbAnaglyph->setCurrentIndex(
-            std::max(0, ui.cbAnaglyph->findData(settings.anaglyph == AnaglyphStyle::Dubois
-                                                    ? QStringLiteral("dubois")
-                                                    : QStringLiteral("simple"))));
-    }
-    // The mix means something only for the anaglyph; elsewhere it would only take the URL
-    // field's room.
-    ui.cbAnaglyph->setVisible(settings.mode == StereoMode::Anaglyph);
-    // The glasses' timing likewise exists only while the dongle's packets go out.
-    ui.advanceBox->setVisible(isFrameSequential(settings.mode));
-    if (videoWindow)
-        videoWindow->setStereoSettings(settings);
 }
 
 void MainWindow::onDonglePluggedChanged(bool plugged)

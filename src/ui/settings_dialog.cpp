@@ -145,10 +145,11 @@ QWidget *SettingsDialog::buildFields()
     m_outputFor3D = new QComboBox;
     m_outputFor3D->setObjectName(QStringLiteral("outputFor3DCombo"));
     addOutputChoices(m_outputFor3D);
-    m_outputFor3D->setCurrentIndex(
-        std::max(0, m_outputFor3D->findData(m_preferences->outputFor3DFiles() == QLatin1String("tb")
-                                                ? QStringLiteral("sbs")
-                                                : m_preferences->outputFor3DFiles())));
+    // Both shutter modes are the one shutter choice.
+    const QString output = m_preferences->outputFor3DFiles();
+    m_outputFor3D->setCurrentIndex(std::max(
+        0,
+        m_outputFor3D->findData(output == QLatin1String("tb") ? QStringLiteral("sbs") : output)));
     m_outputFor3D->setToolTip(QStringLiteral("How a video known to be 3D is shown when it "
                                              "opens; a choice made for the file itself wins"));
     connect(m_outputFor3D, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -6,6 +6,7 @@
 #include "present_scheduler.h"
 #include "shown_video_window.h"
 #include "standalone_video_window.h"
+#include "stereo_view.h"
 #include "sync_output.h"
 #include "vblank_monitor.h"
 #include "wait_limits.h"
@@ -150,6 +151,24 @@ private slots:
         QVERIFY2(near(m_window->centre.last(), 0xffff00),
                  qPrintable(QString::number(m_window->centre.last(), 16)));
         QVERIFY2(presentsDuring(1000) <= 2, "mode 3 paused presents on change only");
+    }
+
+    // Every output but the shutter ones draws on change only: paused, nothing.
+    void pausedInTheOtherOutputsIsQuiet_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("rows") << kRowsMode;
+        QTest::newRow("checkerboard") << kCheckerboardMode;
+        QTest::newRow("tv-sbs-half") << kTvSideBySideHalfMode;
+        QTest::newRow("tv-tb-full") << kTvTopBottomFullMode;
+        QTest::newRow("gm") << kGreenMagentaMode;
+    }
+    void pausedInTheOtherOutputsIsQuiet()
+    {
+        QFETCH(int, mode);
+        QVERIFY(load(m_sideBySide, mode));
+        const qint64 presents = presentsDuring(1000);
+        QVERIFY2(presents <= 2, qPrintable(QString::number(presents)));
     }
 
     void pausedInModeOnePresentsOncePerBlank()

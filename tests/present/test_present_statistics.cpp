@@ -142,6 +142,12 @@ private slots:
                      shown.contains("Pictures shown late: ") && !shown.contains("X11") &&
                      !shown.contains("Present") && !shown.contains("estimate,"),
                  qPrintable(shown));
+        // Whole in the small window: long lines go on below instead of past its edge.
+        QTRY_VERIFY(!m_window->statisticsBox().isEmpty());
+        QVERIFY2(m_window->statisticsBox().right() < m_window->width(),
+                 qPrintable(QString("%1 wide in %2")
+                                .arg(m_window->statisticsBox().width())
+                                .arg(m_window->width())));
         const QStringList technical = g_log.filter(QStringLiteral("statistics shown:"));
         QCOMPARE(technical.size(), 1);
         QVERIFY2(technical[0].contains("blank source X11 Present") &&

@@ -197,8 +197,9 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("graph");
+        // Letterboxed: the engine lays the sign out on the picture, below the black bar.
         QTest::newRow("off: the engine draws the sign")
-            << 0 << "color=c=0x202060:s=640x360:r=25:d=3[v]";
+            << 0 << "color=c=0x202060:s=640x270:r=25:d=3[v]";
         QTest::newRow("side by side: the eyes' pass draws it")
             << 1
             << "color=c=0x202060:s=640x360:r=25:d=3[a];color=c=0x602020:s=640x360:r=25:d=3[b];"
@@ -214,7 +215,8 @@ private slots:
             eyesOf(video, mode, [](const Capture &c) { return !boxOf(c.image, yellow).isEmpty(); });
         QVERIFY2(!eyes.isEmpty(), "the sign never showed");
         const QRect sign = boxOf(eyes.last().image, yellow);
-        QVERIFY2(sign.top() < OverlayMessage::kEdgeDistance + 10, qPrintable(describe(sign)));
+        // Where the message would be without a sign.
+        QVERIFY2(sign.top() < OverlayMessage::kEdgeDistance + 30, qPrintable(describe(sign)));
 
         m_window->showMessage(QStringLiteral("Volume: 50 %"));
         QLabel *label = m_window->overlay()->label();

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -216,6 +217,26 @@ private slots:
         QVERIFY2(matches(picture, expected, &why), qPrintable(why));
     }
 
+    // A file the player itself finds to be side by side (here by its name), watched with the
+    // output off: its left eye, whole, over the whole window.
+    void detectedSideBySideShownIn2D()
+    {
+        const QString named = m_dir.filePath("trip.hsbs.mkv");
+        QVERIFY(QFile::exists(named) || QFile::copy(m_dir.filePath("red-green.mkv"), named));
+        const StereoDetector::Result found = StereoDetector::detect(named, 10000);
+        QVERIFY(found.detection.layout);
+        QCOMPARE(found.detection.layout->packing, StereoPacking::SideBySide);
+        m_window->playback()->loadMedia(named);
+        m_window->playback()->pause();
+        m_window->setStereoLayout(*found.detection.layout);
+        m_window->set3DMode(0);
+        const QList<Expect> leftEye{
+            {0.05, 0.5, kRed}, {0.95, 0.5, kRed}, {0.5, 0.05, kRed}, {0.5, 0.95, kRed}};
+        const QImage picture = pictureWhen([&](const QImage &i) { return matches(i, leftEye); });
+        QString why;
+        QVERIFY2(matches(picture, leftEye, &why), qPrintable(why));
+    }
+
     void storedFrameOnRequest()
     {
         m_window->set3DMode(0);
@@ -339,6 +360,32 @@ private slots:
                  qPrintable(why));
         const QImage moved = m_window->captures.last().image;
         QVERIFY(!near(moved.pixel(moved.width() / 2, moved.height() / 2), rowColour));
+    }
+
+    // Full screen: the window's corner is the screen's, and its rows are the screen's rows.
+    void rowsInFullScreen()
+    {
+        m_window->set3DMode(kRowsMode);
+        const QRect normal = m_window->geometry();
+        m_window->showFullScreen();
+        const QSize screen = m_window->screen()->geometry().size() * m_window->devicePixelRatio();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_window->windowStates().testFlag(Qt::WindowFullScreen) &&
+                       screenCorner(m_window->winId()) == QPoint(0, 0) &&
+                       m_window->size() * m_window->devicePixelRatio() == screen;
+            },
+            kEventWaitMs));
+        QString why;
+        const QImage picture = pictureWhen([&](const QImage &i) {
+            return i.size() == screen &&
+                   interleavedRight(i, kRowsMode, QPoint(0, 0), true, false, &why);
+        });
+        const bool right = picture.size() == screen &&
+                           interleavedRight(picture, kRowsMode, QPoint(0, 0), true, false, &why);
+        m_window->showNormal();
+        QVERIFY(QTest::qWaitFor([&] { return m_window->geometry() == normal; }, kEventWaitMs));
+        QVERIFY2(right, qPrintable(why));
     }
 
     // A file with a video track per eye plays as a full side-by-side pair: in the shutter mode

@@ -381,6 +381,8 @@ void TstWindowPair::dragHandleMovesBothWindows()
     // The video window elsewhere first: a drag docks it again above the control window.
     m_video->setPosition(700, 30);
     QTRY_COMPARE(videoPos(), QPoint(700, 30));
+    // The control window follows on a later turn: the drag starts from where it ends up.
+    QTRY_COMPARE(m_window->pos(), QPoint(700, 30 + m_video->height() + 8));
     const QPoint start = m_window->pos();
     const QPoint grip = m_dragBtn->rect().center();
 

@@ -18,6 +18,26 @@
 #include <limits>
 #include <optional>
 
+namespace {
+
+// A control window and a plain window standing in for the video window, at the pair's sizes.
+struct TwoWindows {
+    QWidget control;
+    QWindow video;
+    TwoWindows()
+    {
+        control.resize(200, 80);
+        video.resize(200, 120);
+    }
+    bool showVideo()
+    {
+        video.show();
+        return QTest::qWaitForWindowExposed(&video, kEventWaitMs);
+    }
+};
+
+} // namespace
+
 // The window pair's rules without a video engine, on the offscreen platform: time text,
 // keeping windows on screen, start-up placement, the key seek step, the clickable slider's
 // mapping and mouse handling, raising the partner window, and the pair's window actions.
@@ -433,10 +453,9 @@ void TstWindowRules::enabledSliderJumpsAndReportsRelease()
 
 void TstWindowRules::raisingThePartner()
 {
-    QWidget control;
-    control.resize(200, 80);
-    QWindow video;
-    video.resize(200, 120);
+    TwoWindows pair;
+    QWidget &control = pair.control;
+    QWindow &video = pair.video;
     auto *pairing = new WindowPairing(&control, &video);
 
     // Not shown by start-up yet: left alone.
@@ -479,13 +498,10 @@ void TstWindowRules::raisingThePartner()
 
 void TstWindowRules::guardStopsTheBounce()
 {
-    QWidget control;
-    control.resize(200, 80);
-    QWindow video;
-    video.resize(200, 120);
-    video.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
-    auto *pairing = new WindowPairing(&control, &video);
+    TwoWindows pair;
+    QVERIFY(pair.showVideo());
+    QWidget &control = pair.control;
+    auto *pairing = new WindowPairing(&control, &pair.video);
 
     pairing->raisePartner(false);
     QVERIFY(control.isVisible());
@@ -503,13 +519,11 @@ void TstWindowRules::guardStopsTheBounce()
 // is as it was with the control window forward. Escape's action does nothing in a window.
 void TstWindowRules::fullScreenAndBack()
 {
-    QWidget control;
-    control.resize(200, 80);
-    QWindow video;
-    video.resize(200, 120);
-    video.show();
+    TwoWindows pair;
+    QVERIFY(pair.showVideo());
+    QWidget &control = pair.control;
+    QWindow &video = pair.video;
     control.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
     auto *fullScreen = new FullScreenControls(&control, &video);
     auto *actions = new PairWindowActions(&control, &video, fullScreen);
 
@@ -538,12 +552,10 @@ void TstWindowRules::fullScreenAndBack()
 // both.
 void TstWindowRules::raiseAndCloseBoth()
 {
-    QWidget control;
-    control.resize(200, 80);
-    QWindow video;
-    video.resize(200, 120);
-    video.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
+    TwoWindows pair;
+    QVERIFY(pair.showVideo());
+    QWidget &control = pair.control;
+    QWindow &video = pair.video;
     auto *actions = new PairWindowActions(&control, &video, nullptr);
 
     video.setWindowStates(Qt::WindowMinimized);

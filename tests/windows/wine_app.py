@@ -26,6 +26,8 @@ copy of it:
                2D and in the anaglyph mode
     online     a page's address resolved by a stand-in yt-dlp.exe plays; a yt-dlp.exe that prints
                nonsense or crashes, and none at all, each give a sentence in the status line
+    spatial    a two-view (MV-HEVC) clip plays in 3D: in the side-by-side shutter mode its red left
+               view and green right view take turns (the base view alone would be red only)
 Exit status 0 when the check held, 1 when it failed, 77 when it could not run here (no network
 namespace without root); with CI=true that is a failure too. A passing check's prefix copy is
 removed; a failing one's stays under WORK for inspection (the output names the folder), with
@@ -69,6 +71,9 @@ FONT_SUBSTITUTES = ["MS Shell Dlg", "MS Shell Dlg 2", "Tahoma", "Microsoft Sans 
 DEMO_FIELD = (0x0B, 0x1A, 0x2A)
 LEFT_BAR = (0xD0, 0x20, 0x20)
 RIGHT_BAR = (0x20, 0xC0, 0xD0)
+# The eyes of scripts/spatial/make-two-view-clips.sh.
+EYE_RED = (0xFF, 0x00, 0x00)
+EYE_GREEN = (0x00, 0xFF, 0x00)
 
 
 class Failure(Exception):
@@ -1416,6 +1421,58 @@ def check_update_retry(args, xserver):
         prefix.stop()
 
 
+def two_view_clip(args, prefix):
+    """The two-view (MV-HEVC) clip in mp4 with the second layer's parameter sets (lhvC), made
+    with scripts/spatial/make-two-view-clips.sh (left eye red, right eye green): its Windows
+    path."""
+    tools = subprocess.run(["bash", os.path.join(args.source, "scripts", "spatial",
+                                                 "build-clip-tools.sh"), "--cache-dir"],
+                           capture_output=True, text=True)
+    if tools.returncode != 0:
+        raise NotRun("no two-view clip tools (bash scripts/spatial/build-clip-tools.sh builds "
+                     "them)")
+    folder = os.path.join(prefix.path, "two-view-clips")
+    subprocess.run(["bash", os.path.join(args.source, "scripts", "spatial",
+                                         "make-two-view-clips.sh"), folder, "20"],
+                   check=True, timeout=240, stdout=subprocess.DEVNULL)
+    path = r"C:\users\Public\two-view.mp4"
+    shutil.copy(os.path.join(folder, "two-view-lhvc.mp4"), prefix.unix_path(path))
+    return path
+
+
+def check_spatial(args, xserver):
+    """A two-view file plays in 3D: in side-by-side shutter mode the eyes take turns, each
+    filling the window with its own colour (the base view alone would show only the left)."""
+    prefix = fresh_copy(args, "spatial", xserver)
+    try:
+        port = CAST_PORT
+        player = start_player(prefix, args, [two_view_clip(args, prefix)])
+        video, _ = wait_for_pair(xserver, player)
+        wait_for_picture(xserver, video[2], "the two-view clip",
+                         lambda pixels: True if share(pixels, lambda p: close_to(p, EYE_RED)) > 0.2
+                         else "red %.2f" % share(pixels, lambda p: close_to(p, EYE_RED)))
+        wait_for_port(port, player)
+        phone(args, port, "setMode3D:mode=1")
+        deadline = time.time() + 40
+        seen = set()
+        while time.time() < deadline and len(seen) < 2:
+            pixels = xserver.screenshot().samples(picture_box(video[2]), step=4)
+            red = share(pixels, lambda p: close_to(p, EYE_RED))
+            green = share(pixels, lambda p: close_to(p, EYE_GREEN))
+            if red > 0.3 and green < 0.01:
+                seen.add("left")
+            if green > 0.3 and red < 0.01:
+                seen.add("right")
+        if seen != {"left", "right"}:
+            raise Failure("the two-view clip in side-by-side shutter mode showed only %s"
+                          % (sorted(seen) or "no eye"))
+        log("two views, side by side: the red left view and the green right view in turn")
+        if player.poll() is not None:
+            raise Failure("the player ended with status %s" % player.returncode)
+    finally:
+        prefix.stop()
+
+
 CHECKS = {
     "install": None,
     "start": check_start,
@@ -1431,9 +1488,10 @@ CHECKS = {
     "explorer": check_explorer,
     "pictures": check_pictures,
     "retry": check_update_retry,
+    "spatial": check_spatial,
 }
 # The online check needs a network of its own too: the page and the clip are served there.
-NETWORK_CHECKS = {"cast", "stereo", "online"}
+NETWORK_CHECKS = {"cast", "stereo", "online", "spatial"}
 
 
 def enter_network_namespace():
