@@ -179,6 +179,10 @@ private slots:
         QVERIFY(status);
         QTRY_COMPARE(status->fullText(), sentence);
         QCOMPARE(video.playback()->statusText(), sentence);
+        // The pair at its first place first (the control window 30 px above the screen's
+        // bottom): that place gives the picture at least the controls' width.
+        const QRect area = video.screen()->availableGeometry();
+        QTRY_COMPARE(startup.controlWindow()->geometry().bottom() + 30, area.bottom() - 1);
         video.resize(300, 200);
         QTRY_COMPARE(video.width(), 300);
         video.captures.clear();
