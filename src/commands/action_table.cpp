@@ -63,6 +63,8 @@ const ActionInfo kActions[] = {
     // S is the subtitle track here.
     {PlayerAction::Screenshot, "screenshot",
      "Screenshot of the picture as shown (the S of other players)"},
+    {PlayerAction::LoadSubtitleFile, "load-subtitles", "Load a subtitle file"},
+    {PlayerAction::ShowDisplayCheck, "display-check", "Check the 3D display"},
     {PlayerAction::ShowSettings, "settings",
      "Settings: languages, hardware decoding, 3D files, screenshots"},
 };

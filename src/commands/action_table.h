@@ -78,6 +78,10 @@ enum class PlayerAction {
     AudioDelayReset,
     // The picture as the window shows it, subtitles and all, into the screenshot folder.
     Screenshot,
+    // A subtitle file for the video that plays, chosen in a file dialog.
+    LoadSubtitleFile,
+    // Ten seconds of frame-sequential presents, then whether the display keeps glasses in step.
+    ShowDisplayCheck,
     // The settings dialog (languages, decoding, 3D output, screenshots, the folder's next video).
     ShowSettings,
 };

@@ -98,6 +98,8 @@ bool PlayerCommands::perform(PlayerAction action, CommandSource source, double a
         return runHook(m_hooks.showControls);
     case PlayerAction::ToggleStatistics:
         return runHook(m_hooks.toggleStatistics);
+    case PlayerAction::ShowDisplayCheck:
+        return runHook(m_hooks.showDisplayCheck);
     case PlayerAction::Quit:
         return runHook(m_hooks.quit);
     case PlayerAction::SetStereoMode:
@@ -185,6 +187,10 @@ bool PlayerCommands::perform(PlayerAction action, CommandSource source, double a
         if (!m_playback->mediaLoaded())
             return refuse(CommandRefusal::noVideo());
         return runHook(m_hooks.screenshot);
+    case PlayerAction::LoadSubtitleFile:
+        if (!m_playback->mediaLoaded())
+            return refuse(CommandRefusal::noVideo());
+        return runHook(m_hooks.chooseSubtitleFile);
     case PlayerAction::VolumeUp:
         return setVolume(m_playback->volume() + kVolumeStep, source);
     case PlayerAction::VolumeDown:

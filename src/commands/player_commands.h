@@ -36,6 +36,9 @@ public:
         std::function<void()> quit;
         // Saves the picture as shown; the hook says the result (or why not).
         std::function<void()> screenshot;
+        // The file dialog for a subtitle file (only asked while a video is open).
+        std::function<void()> chooseSubtitleFile;
+        std::function<void()> showDisplayCheck;
         // Opens a video of the folder (next, previous).
         std::function<void(const QString &path)> openFile;
         // Applies and keeps the base advance, already within 0..15.

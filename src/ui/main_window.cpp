@@ -117,9 +117,6 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
     menuHooks.perform = [this](PlayerAction action, double argument) {
         commands->perform(action, CommandSource::Menu, argument);
     };
-    menuHooks.chooseSubtitleFile = [this] {
-        QTimer::singleShot(0, opener, &MediaOpener::chooseSubtitleFile);
-    };
     menuHooks.recentEntries = [this] {
         return playlist ? playlist->recentEntries() : QStringList();
     };

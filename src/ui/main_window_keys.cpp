@@ -6,8 +6,10 @@
 #include "cast_controller.h"
 #include "clickable_progress_slider.h"
 #include "command_texts.h"
+#include "display_check_panel.h"
 #include "file_stereo.h"
 #include "full_screen_controls.h"
+#include "media_opener.h"
 #include "mpv_video_window.h"
 #include "pair_follower.h"
 #include "pair_window_actions.h"
@@ -164,6 +166,14 @@ void MainWindow::setUpCommands()
         };
         hooks.screenshot = [this] {
             takeScreenshot();
+        };
+        // Not from inside the menu: the dialog runs its own event loop.
+        hooks.chooseSubtitleFile = [this] {
+            QTimer::singleShot(0, opener, &MediaOpener::chooseSubtitleFile);
+        };
+        hooks.showDisplayCheck = [this] {
+            if (videoWindow)
+                DisplayCheckPanel::open(videoWindow, this);
         };
     }
     commands->setHooks(std::move(hooks));

@@ -3,7 +3,6 @@
 
 #include "main_window.h"
 
-#include "display_check_panel.h"
 #include "mpv_video_window.h"
 #include "player_commands.h"
 #include "stereo_controller.h"
@@ -35,10 +34,6 @@ void MainWindow::addPresentMenuHooks(PlaybackMenu::Hooks &hooks)
     hooks.statisticsVisible = [this] {
         return videoWindow && videoWindow->statisticsVisible();
     };
-    hooks.showDisplayCheck = [this] {
-        if (videoWindow)
-            DisplayCheckPanel::open(videoWindow, this);
-    };
 }
 
 void MainWindow::showContextMenu(const QPoint &globalPos)
@@ -58,9 +53,7 @@ void MainWindow::showContextMenu(const QPoint &globalPos)
             [this] { commands->perform(PlayerAction::ToggleStatistics, CommandSource::Menu); });
     QAction *check = menu->addAction(tr("3D display check…"));
     check->setObjectName(QStringLiteral("displayCheckAction"));
-    connect(check, &QAction::triggered, this, [this] {
-        if (videoWindow)
-            DisplayCheckPanel::open(videoWindow, this);
-    });
+    connect(check, &QAction::triggered, this,
+            [this] { commands->perform(PlayerAction::ShowDisplayCheck, CommandSource::Menu); });
     menu->popup(globalPos);
 }

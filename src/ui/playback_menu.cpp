@@ -54,7 +54,7 @@ void PlaybackMenu::rebuild()
     load->setToolTip(QStringLiteral("Show the subtitles of a .srt, .ass or .vtt file (or drop "
                                     "the file on either window)"));
     load->setEnabled(m_playback && m_playback->mediaLoaded());
-    connect(load, &QAction::triggered, this, [this] { call(m_hooks.chooseSubtitleFile); });
+    connect(load, &QAction::triggered, this, [this] { perform(PlayerAction::LoadSubtitleFile); });
 
     m_menu->addSeparator();
     addRecent();
@@ -185,13 +185,13 @@ void PlaybackMenu::addStereoEntries()
 
 void PlaybackMenu::addPresentEntries()
 {
-    if (!m_hooks.showDisplayCheck)
+    if (!m_hooks.statisticsVisible)
         return;
     m_menu->addSeparator();
     QAction *statistics = m_menu->addAction(QStringLiteral("Statistics"));
     statistics->setObjectName(QStringLiteral("statisticsAction"));
     statistics->setCheckable(true);
-    statistics->setChecked(m_hooks.statisticsVisible && m_hooks.statisticsVisible());
+    statistics->setChecked(m_hooks.statisticsVisible());
     // Named here; the key itself is routed with the other keys of the window pair.
     statistics->setShortcut(QKeySequence(Qt::Key_I));
     statistics->setShortcutContext(Qt::WidgetShortcut);
@@ -203,5 +203,5 @@ void PlaybackMenu::addPresentEntries()
     check->setObjectName(QStringLiteral("displayCheckAction"));
     check->setToolTip(QStringLiteral("Ten seconds of frame-sequential presents on a grey field, "
                                      "then whether the display keeps shutter glasses in step"));
-    connect(check, &QAction::triggered, this, [this] { m_hooks.showDisplayCheck(); });
+    connect(check, &QAction::triggered, this, [this] { perform(PlayerAction::ShowDisplayCheck); });
 }

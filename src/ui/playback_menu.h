@@ -21,16 +21,15 @@ class PlaybackMenu : public QObject {
 
 public:
     struct Hooks {
-        // The entries that are actions of the table (tracks, the list of keys, the statistics).
+        // The entries that are actions of the table (tracks, a subtitle file, the list of keys,
+        // the 3D entries, the statistics and the display check).
         std::function<void(PlayerAction action, double argument)> perform;
-        std::function<void()> chooseSubtitleFile;
         std::function<QStringList()> recentEntries;
         std::function<void(const QString &)> openRecent;
         std::function<void()> clearRecent;
-        // The statistics of the presents (key I) and the display self-check; left out without
-        // the display check's hook.
+        // Whether the statistics of the presents (key I) show; without it the statistics and the
+        // display self-check are left out (there is no picture to check).
         std::function<bool()> statisticsVisible;
-        std::function<void()> showDisplayCheck;
         // Whether a 3D file in mode off shows as stored (both eyes packed) rather than one eye,
         // and which eye a passive screen's even lines show; the entries set them through
         // perform, and are left out without these.

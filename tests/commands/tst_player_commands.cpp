@@ -279,6 +279,7 @@ private slots:
         QTest::newRow("key: speed") << S::Key << A::SpeedUp << 0.0;
         QTest::newRow("key: audio delay") << S::Key << A::AudioDelayMore << 0.0;
         QTest::newRow("key: screenshot") << S::Key << A::Screenshot << 0.0;
+        QTest::newRow("menu: subtitle file") << S::Menu << A::LoadSubtitleFile << 0.0;
     }
 
     // Last: it stops what plays. The same sentence for every source, the slider's included.
@@ -301,6 +302,7 @@ private slots:
         PlayerCommands alone(nullptr);
         QSignalSpy said(&alone, &PlayerCommands::announced);
         QVERIFY(!alone.perform(PlayerAction::ToggleFullScreen, CommandSource::Key));
+        QVERIFY(!alone.perform(PlayerAction::ShowDisplayCheck, CommandSource::Menu));
         QVERIFY(!alone.perform(PlayerAction::SwapEyes, CommandSource::Key));
         // Without a model, playback is refused aloud.
         QVERIFY(!alone.perform(PlayerAction::VolumeUp, CommandSource::Phone));
