@@ -11,6 +11,7 @@
 #include "player_preferences.h"
 #include "player_settings.h"
 #include "resume_store.h"
+#include "window_placement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -115,10 +116,9 @@ void StartupController::placeVideoWindow()
         m_video->show();
         return;
     }
-    // Nothing remembered: half the screen, at the default place the pair's start keeps.
+    // Nothing remembered: the default size, at the default place the pair's start keeps.
     const QRect area = m_video->screen()->availableGeometry();
-    m_video->setGeometry(
-        PairFollower::defaultVideoPlaceNow(m_video, QSize(area.width() / 2, area.height() / 2)));
+    m_video->setGeometry(PairFollower::defaultVideoPlaceNow(m_video, defaultVideoSize(area)));
     m_video->show();
 }
 
