@@ -15,8 +15,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-x265_version=4.1-2
-ffmpeg_version=7:7.1.5-0+deb13u1
+root=$(cd "$here/../.." && pwd)
+declare -A version=(
+  [x265]=4.1-2
+  [ffmpeg]=7:7.1.5-0+deb13u1
+)
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/tandemvue-engine
 
 say() { echo "[clip-tools] $*" >&2; }
@@ -25,9 +28,18 @@ die() {
   exit 1
 }
 
+# Source packages come through the folder the engine's and the Windows libraries' caches share.
+sources_root=${XDG_CACHE_HOME:-$HOME/.cache}/tandemvue-sources
+sources_die() { die "$@"; }
+# shellcheck disable=SC2034 # read by scripts/debian-sources.sh
+sources_hint="bash scripts/engine/build-engine.sh --showsrc"
+# shellcheck source=scripts/debian-sources.sh
+. "$root/scripts/debian-sources.sh"
+
 cache_key() {
   {
     grep -v -E '^[[:space:]]*(#|$)' "$here/build-clip-tools.sh"
+    grep -v -E '^[[:space:]]*(#|$)' "$root/scripts/debian-sources.sh"
     g++ --version 2>/dev/null | head -n 1
   } | sha256sum | cut -c 1-16
 }
@@ -60,59 +72,18 @@ if [ -f "$cache/COMPLETE" ]; then
   exit 0
 fi
 
-# A private apt configuration (trixie's source lists only), so the machine's lists stay as they
-# are; apt checks the tarball against the signed index.
-apt_dir=$cache_root/apt-trixie
-apt_options() {
-  echo -o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d" \
-    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" \
-    -o Dir::Etc::preferencesparts=/dev/null -o APT::Sandbox::User=root
-}
-src=/etc/apt/sources.list.d/debian.sources
-[ -r "$src" ] || die "no $src to take the mirror from"
-main=$(awk '/^URIs:/ && $2 !~ /security/ {print $2; exit}' "$src")
-keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
-[ -n "$main" ] && [ -n "$keyring" ] || die "could not read the mirror from $src"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-cat >"$apt_dir/sources.list.d/trixie-src.sources" <<EOT
-Types: deb-src
-URIs: $main
-Suites: trixie
-Components: main
-Signed-By: $keyring
-EOT
-
 started=$(date +%s)
 stage=$cache.partial
 rm -rf "$stage"
 mkdir -p "$stage/src" "$stage/build"
 logs=$stage/logs
 mkdir -p "$logs"
-# shellcheck disable=SC2046
-apt-get $(apt_options) -q update >"$logs/apt-update.log" 2>&1 ||
-  die "apt-get update for trixie's sources failed; see $logs/apt-update.log"
-fetch_source() { # package version folder
-  local pkg=$1 ver=$2 into=$3 dir tarball
-  dir=$cache_root/sources/${pkg}_${ver#*:}
-  if [ ! -f "$dir/.complete" ]; then
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    # shellcheck disable=SC2046
-    (cd "$dir" && apt-get $(apt_options) -q source --download-only "$pkg=$ver") \
-      >"$logs/source-$pkg.log" 2>&1 ||
-      die "$pkg=$ver could not be fetched (see $logs/source-$pkg.log)"
-    touch "$dir/.complete"
-  fi
-  tarball=$(find "$dir" -maxdepth 1 -name '*.orig.tar.*' ! -name '*.asc' | head -n 1)
-  [ -n "$tarball" ] || die "no upstream tarball in $dir"
-  mkdir -p "$into"
-  tar -xf "$tarball" -C "$into" --strip-components=1
-}
-fetch_source x265 "$x265_version" "$stage/src/x265"
-fetch_source ffmpeg "$ffmpeg_version" "$stage/src/ffmpeg"
+setup_apt
+fetch_source x265 "$stage/src/x265"
+fetch_source ffmpeg "$stage/src/ffmpeg"
 
 jobs=${TANDEMVUE_ENGINE_JOBS:-$(nproc 2>/dev/null || echo 2)}
-say "building x265 $x265_version (multiview) and FFmpeg ${ffmpeg_version#*:} programs into $cache ($jobs jobs)"
+say "building x265 ${version[x265]} (multiview) and FFmpeg ${version[ffmpeg]#*:} programs into $cache ($jobs jobs)"
 # Only the 8-bit command-line encoder: the clips need nothing else.
 cmake -S "$stage/src/x265/source" -B "$stage/build/x265" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$cache" -DENABLE_MULTIVIEW=ON -DENABLE_SHARED=OFF \
@@ -143,7 +114,7 @@ make -C "$stage/build/ffmpeg" -j "$jobs" ffmpeg ffprobe >"$logs/ffmpeg-build.log
 cp "$stage/build/ffmpeg/ffmpeg" "$stage/build/ffmpeg/ffprobe" "$stage/bin/"
 "$stage/bin/ffmpeg" -hide_banner -h bsf=setts >/dev/null 2>&1 || die "the FFmpeg build does not run"
 rm -rf "$stage/src" "$stage/build"
-echo "x265 $x265_version multiview and FFmpeg ${ffmpeg_version#*:} programs, built in $(($(date +%s) - started)) s with $jobs jobs" \
+echo "x265 ${version[x265]} multiview and FFmpeg ${version[ffmpeg]#*:} programs, built in $(($(date +%s) - started)) s with $jobs jobs" \
   >"$stage/COMPLETE"
 rm -rf "$cache"
 mv "$stage" "$cache"

@@ -6,6 +6,8 @@
 #   two-view-plain.mp4    a plain copy: those parameter sets only in the first sample
 #   two-view.mkv          Matroska (no such box there)
 #   two-view-damaged.mp4  with lhvC, but every picture of the second view garbled
+#   two-view-damaged-late.mp4  the same from its second second on (the first 25 pictures whole)
+#   two-view-cut.mp4      with lhvC, but the second view stops after its first second
 #   side-by-side.mp4      the same pair as one side-by-side HEVC picture (for comparisons)
 # Each eye is SIZE (default 320x180), 25 frames a second, SECONDS long (default 4), a key frame
 # a second, no B-frames (a raw stream has no timestamps to reorder them by).
@@ -49,11 +51,18 @@ printf -- '--num-views 2\n--format 1\n--input "%s"\n' "$work/pair.yuv" >"$work/v
 "$tools/x265" --input "$work/pair.yuv" "${common[@]}" --input-res "$((2 * width))x$height" \
   -o "$work/sbs.hevc" >/dev/null
 
-# Every coded slice of layer 1 gets its payload overwritten: the headers still say "view 1",
-# its pictures cannot be decoded.
-/usr/bin/python3 - "$work/two.hevc" "$work/damaged.hevc" <<'PY'
+# Every coded slice of layer 1 (after the first WHOLE of them) gets its payload overwritten:
+# the headers still say "view 1", its pictures cannot be decoded. With "cut", every unit of
+# layer 1 after them is left out instead.
+damage() { # input output whole [cut]
+  /usr/bin/python3 - "$@" <<'PY'
 import sys
 data = bytearray(open(sys.argv[1], 'rb').read())
+whole = int(sys.argv[3])
+cut = len(sys.argv) > 4 and sys.argv[4] == 'cut'
+seen = 0
+kept = bytearray()
+last = 0
 i = 0
 starts = []
 while True:
@@ -67,10 +76,26 @@ for k, s in enumerate(starts):
     kind = (data[s] >> 1) & 0x3f
     layer = ((data[s] & 1) << 5) | (data[s + 1] >> 3)
     if layer == 1 and kind < 32:
+        seen += 1
+    if layer != 1 or seen <= whole:
+        continue
+    if cut:
+        # The unit with its start code (and a four-byte start code's leading zero).
+        begin = s - 4 if s >= 4 and data[s - 4] == 0 else s - 3
+        kept += data[last:begin]
+        last = end
+    elif kind < 32:
         for j in range(s + 3, end - 1):
             data[j] = 0xa5 if data[j - 1] != 0 else 0x5a
+if cut:
+    kept += data[last:]
+    data = kept
 open(sys.argv[2], 'wb').write(data)
 PY
+}
+damage "$work/two.hevc" "$work/damaged.hevc" 0
+damage "$work/two.hevc" "$work/damaged-late.hevc" 25
+damage "$work/two.hevc" "$work/cut.hevc" 25 cut
 
 mux() { # input output extra...
   local in=$1 dest=$2
@@ -81,4 +106,6 @@ mux "$work/two.hevc" "$out/two-view-lhvc.mp4" -disposition:v default+multilayer
 mux "$work/two.hevc" "$out/two-view-plain.mp4"
 mux "$work/two.hevc" "$out/two-view.mkv"
 mux "$work/damaged.hevc" "$out/two-view-damaged.mp4" -disposition:v default+multilayer
+mux "$work/damaged-late.hevc" "$out/two-view-damaged-late.mp4" -disposition:v default+multilayer
+mux "$work/cut.hevc" "$out/two-view-cut.mp4" -disposition:v default+multilayer
 mux "$work/sbs.hevc" "$out/side-by-side.mp4"

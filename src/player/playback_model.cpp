@@ -3,6 +3,7 @@
 #include "engine_views.h"
 #include "error_sentences.h"
 #include "mpv_engine.h"
+#include "player_log.h"
 #include "resume_store.h"
 #include "stream_format.h"
 #include "view_pairing.h"
@@ -10,6 +11,7 @@
 #include <mpv/client.h>
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,6 +31,12 @@ QString openingText(bool local)
 
 // The engine's warnings and errors kept for one load: enough for the opening's, of any source.
 constexpr qsizetype kLoadLogLines = 64;
+
+// A pair of views that ends this far before the file does has lost its second view there.
+constexpr double kEarlyEndSeconds = 0.5;
+// Decoding errors right after a seek (pictures that refer to ones before it) say nothing about
+// the views.
+constexpr int kFramesBeforeErrorsCount = 5;
 
 // While a file plays its place is kept this often, so that a crash loses little.
 constexpr int kPlaceIntervalMs = 5000;
@@ -117,6 +125,17 @@ void PlaybackModel::processEngineEvents()
             m_loadLog.append(
                 (QString::fromUtf8(line->prefix ? line->prefix : "") + QStringLiteral(": ") + text)
                     .left(400));
+            // A decoding error while two views are paired may leave one view's picture stale
+            // (the decoder conceals a broken picture with an older one): the base view alone
+            // is never a wrong pair.
+            if (m_views && m_views->bothShown() && !m_seeking && !m_seekTarget &&
+                m_framesSinceRestart >= kFramesBeforeErrorsCount &&
+                line->log_level <= MPV_LOG_LEVEL_ERROR &&
+                qstrncmp(line->prefix ? line->prefix : "", "ffmpeg/video", 12) == 0) {
+                qCInfo(lcPlayer).noquote() << "the pair of views is given up:" << text;
+                m_views->lostWhilePlaying();
+                emit viewsShown(false, true);
+            }
             // The engine's own word that the file's sound has nowhere to go; once per file.
             if (m_awaitingAudioNotice && text.contains(QLatin1String("audio device")) &&
                 text.contains(QLatin1String("no sound"))) {
@@ -157,6 +176,7 @@ void PlaybackModel::processEngineEvents()
                 m_positionKnown = true;
             }
             m_seekTarget.reset();
+            m_framesSinceRestart = 0;
             emit playbackRestarted();
             if (m_seeking) {
                 m_seeking = false;
@@ -257,6 +277,18 @@ void PlaybackModel::onPropertyChange(const QByteArray &name, const void *data, i
         emit displayNameChanged();
     } else if (name == "eof-reached" && format == MPV_FORMAT_FLAG && data) {
         const bool reached = *static_cast<const int *>(data) != 0;
+        // The pair ends where the second view stops coming: the rest of the file plays on
+        // from there, its base view alone.
+        if (reached && !m_endReached && m_mediaLoaded && m_views && m_views->bothShown() &&
+            m_durationKnown && m_knownPosition < m_knownDuration - kEarlyEndSeconds) {
+            qCInfo(lcPlayer) << "the pair of views ended at" << m_knownPosition << "of"
+                             << m_knownDuration << "s: the base view plays on";
+            m_views->lostWhilePlaying();
+            emit viewsShown(false, true);
+            m_engine->setDouble("time-pos", m_knownPosition);
+            m_engine->command({"set", "pause", "no"});
+            return;
+        }
         if (reached && !m_endReached && m_mediaLoaded) {
             m_endReached = true;
             // Watched to the end: the next open starts from the beginning.
@@ -373,7 +405,7 @@ void PlaybackModel::pairViews(int leftView, int rightView, bool seekKeepsViews)
     if (!engineReady() || !m_engineDecodesViews || !m_views)
         return;
     const bool atStart = !m_startedAway && !m_seekTarget && m_knownPosition < 0.5;
-    emit viewsShown(m_views->pair(leftView, rightView, seekKeepsViews, atStart));
+    emit viewsShown(m_views->pair(leftView, rightView, seekKeepsViews, atStart), false);
 }
 
 bool PlaybackModel::viewsBothShown() const
@@ -483,7 +515,7 @@ void PlaybackModel::seekTo(double seconds)
     if (m_views && m_views->active()) {
         const bool before = m_views->bothShown();
         if (m_views->beforeSeek(seconds) != before)
-            emit viewsShown(!before);
+            emit viewsShown(!before, false);
     }
     m_engine->setDouble("time-pos", seconds);
     if (m_mediaLoaded)
@@ -496,7 +528,7 @@ void PlaybackModel::stepFrame(bool forward)
     if (!forward && m_engine && m_views && m_views->active()) {
         const bool before = m_views->bothShown();
         if (m_views->beforeSeek(position() > 0.0 ? position() : 1.0) != before)
-            emit viewsShown(!before);
+            emit viewsShown(!before, false);
     }
     if (m_engine && m_engine->command({forward ? "frame-step" : "frame-back-step"}))
         m_paused = true;

@@ -60,6 +60,9 @@ public:
     void pairViews(int leftView, int rightView, bool seekKeepsViews);
     // Both views of a paired file show (false: its base view alone, in 2D).
     bool viewsBothShown() const;
+    // The presenter has a newly decoded picture of the engine (decoding errors right after a
+    // seek do not count against a pair of views).
+    void videoFrameShown() { ++m_framesSinceRestart; }
     // The start asked of the load that is still opening; none once it has opened or failed.
     std::optional<MediaStart> openingStart() const;
     // "audio" or a positive picture height; anything else is "720". Kept for the next load.
@@ -208,9 +211,10 @@ signals:
     void subtitleLoaded(const QString &fileName);
     // Something went wrong that does not stop playback, said as the user reads it.
     void notice(const QString &text);
-    // A paired two-view file shows both views (true) or, after a seek its container cannot
-    // follow, its base view alone (false).
-    void viewsShown(bool both);
+    // A paired two-view file shows both views (true) or its base view alone (false): after a
+    // seek its container cannot follow, or because its second view stopped coming while it
+    // played (stopped).
+    void viewsShown(bool both, bool stopped);
     // Emitted once, from the destructor, while the engine still exists.
     void engineClosing();
 
@@ -266,6 +270,7 @@ private:
     bool m_videoTracksPaired = false;
     bool m_engineDecodesViews = false;
     std::unique_ptr<ViewPairing> m_views;
+    int m_framesSinceRestart = 0;
     // The load asked to start away from the file's beginning.
     bool m_startedAway = false;
     PictureParams m_picture;

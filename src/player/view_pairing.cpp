@@ -23,9 +23,11 @@ QByteArray lavfi(const QByteArray &graph)
 QByteArray ViewPairing::pairFilter(int leftView, int rightView)
 {
     // select sends a frame to output ceil(e) - 1: the left view's to the first, the right one's
-    // to the second, whatever their numbers.
+    // to the second, whatever their numbers. At the end a view without its partner is dropped,
+    // not paired with the other view's last picture.
     return lavfi(QByteArray("select=n=2:e=1+(view-") + QByteArray::number(leftView) + ")/(" +
-                 QByteArray::number(rightView - leftView) + ")[l][r];[l][r]hstack=inputs=2");
+                 QByteArray::number(rightView - leftView) +
+                 ")[l][r];[l][r]hstack=inputs=2:shortest=1");
 }
 
 QByteArray ViewPairing::baseFilter(int baseView)
@@ -41,6 +43,7 @@ bool ViewPairing::pair(int leftView, int rightView, bool seekKeepsViews, bool at
     m_right = rightView;
     m_seekKeepsViews = seekKeepsViews;
     m_active = true;
+    m_lost = false;
     m_engine->setStringMap("vd-lavc-o", {{QStringLiteral("view_ids"), QStringLiteral("-1")}});
     show(seekKeepsViews || atStart, true);
     return m_both;
@@ -58,9 +61,18 @@ void ViewPairing::clear()
 
 bool ViewPairing::beforeSeek(double target)
 {
-    if (m_active && !m_seekKeepsViews)
-        show(target <= kStartSeconds);
+    if (m_active && (!m_seekKeepsViews || m_lost))
+        show(m_seekKeepsViews || target <= kStartSeconds);
+    m_lost = false;
     return bothShown();
+}
+
+void ViewPairing::lostWhilePlaying()
+{
+    if (!bothShown())
+        return;
+    m_lost = true;
+    show(false);
 }
 
 void ViewPairing::show(bool both, bool force)

@@ -19,8 +19,12 @@ public:
     // Back to the engine's own decoding (the base view alone), for the next file.
     void clear();
     // Before the engine seeks to target seconds (a frame step back is a seek away from the
-    // start). Returns whether both views show after it.
+    // start). Returns whether both views show after it. After a loss while playing the pair is
+    // tried again: the second view may be whole elsewhere in the file.
     bool beforeSeek(double target);
+    // The pair stopped coming while the file played (a second view damaged from some place
+    // on): the base view alone from now on.
+    void lostWhilePlaying();
 
     bool active() const { return m_active; }
     bool bothShown() const { return m_active && m_both; }
@@ -36,6 +40,7 @@ private:
     bool m_active = false;
     bool m_both = false;
     bool m_seekKeepsViews = false;
+    bool m_lost = false;
     int m_left = 0;
     int m_right = 1;
 };

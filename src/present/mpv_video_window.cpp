@@ -72,8 +72,11 @@ MpvVideoWindow::MpvVideoWindow(PlaybackModel *playback)
         MpvEngine *engine = renderEngine();
         if (!engine || !engine->takeFrameUpdate())
             return;
-        if (engine->nextFrameIsNew())
+        if (engine->nextFrameIsNew()) {
             m_tracker->frameDecoded();
+            if (m_playback)
+                m_playback->videoFrameShown();
+        }
         // The start-up trace marks the first present of a decoded picture of the first file.
         if (m_firstFrameTrace == FirstFrameTrace::Idle && mediaLoaded() &&
             engine->nextFrameIsVideo())

@@ -102,7 +102,7 @@ void FileStereo::onDetected(const StereoDetector::Result &result)
     emit decided();
 }
 
-void FileStereo::viewsShown(bool both)
+void FileStereo::viewsShown(bool both, bool stopped)
 {
     if (!m_detection.layout || !m_detection.layout->twoViews)
         return;
@@ -120,9 +120,10 @@ void FileStereo::viewsShown(bool both)
     showLayout();
     if (m_commands)
         m_commands->announceAboutMedia(
-            both ? QStringLiteral("Both views again: 3D")
-                 : QStringLiteral("This file's second view is lost away from its start (the "
-                                  "file does not carry its settings): shown in 2D"));
+            both      ? QStringLiteral("Both views again: 3D")
+            : stopped ? QStringLiteral("The file's second view stopped: shown in 2D")
+                      : QStringLiteral("This file's second view is lost away from its start (the "
+                                       "file does not carry its settings): shown in 2D"));
 }
 
 void FileStereo::onStereoChanged(unsigned parts, StereoChange change)

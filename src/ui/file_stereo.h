@@ -30,9 +30,10 @@ public:
     // it such a file plays its first view in 2D and says why.
     void setEngineDecodesViews(bool decodes) { m_engineDecodesViews = decodes; }
 
-    // The engine shows both views of the paired file (true), or its base view alone after a
-    // seek the file's container cannot follow (false): the layout follows, and is said.
-    void viewsShown(bool both);
+    // The engine shows both views of the paired file (true), or its base view alone (false)
+    // after a seek the file's container cannot follow, or because the second view stopped
+    // coming (stopped): the layout follows, and is said.
+    void viewsShown(bool both, bool stopped);
 
     QString identity() const { return m_identity; }
     const StereoDetection &detection() const { return m_detection; }

@@ -120,7 +120,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_clips = makeTwoViewClips(m_dir.path(), 2);
+        m_clips = makeTwoViewClips(m_dir.path(), 3);
         if (!m_clips.skipReason.isEmpty())
             QSKIP(qPrintable(m_clips.skipReason));
         QVERIFY2(m_clips.error.isEmpty(), qPrintable(m_clips.error));
@@ -307,6 +307,46 @@ private slots:
         QVERIFY2(near(at(again, 0.25, 0.4), kRed) && near(at(again, 0.75, 0.4), kGreen),
                  "from the start the pair does not come back");
         playsToItsEnd(playback);
+    }
+
+    // A second view that stops while the file plays (damaged from its second second on, or
+    // gone from there): the picture falls back to the base view in 2D with a sentence and the
+    // file plays to its end; never a frozen picture, never a stale view beside a new one.
+    void secondViewLostWhilePlaying_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("damaged from 1 s") << "two-view-damaged-late.mp4";
+        QTest::newRow("gone from 1 s") << "two-view-cut.mp4";
+    }
+
+    void secondViewLostWhilePlaying()
+    {
+        QFETCH(QString, file);
+        storeSetting("player/3dMode", "sbs");
+        createPair();
+        PlaybackModel *playback = m_video->playback();
+        if (!playback->engineDecodesViews())
+            QSKIP("this engine decodes the base view only");
+        FileStereo *stereo = m_window->findChild<FileStereo *>();
+        QSignalSpy decided(stereo, &FileStereo::decided);
+        QSignalSpy said(m_window->playerCommands(), &PlayerCommands::announced);
+        QSignalSpy ended(playback, &PlaybackModel::endReached);
+        m_window->openMedia(m_clips.path(file));
+        QVERIFY(decided.wait(kEventWaitMs));
+        QCOMPARE(layoutShown(), QString("two views"));
+        QVERIFY(ended.wait(kEventWaitMs));
+        // The whole file, not up to where its second view stopped.
+        QVERIFY2(playback->position() > 2.5, qPrintable(QString::number(playback->position())));
+        QCOMPARE(layoutShown(), QString("two views, 2D"));
+        QVERIFY(said.count() >= 1);
+        QVERIFY(said.last().at(0).toString().contains("shown in 2D"));
+        m_window->playerCommands()->perform(PlayerAction::SetStereoMode, CommandSource::Selector,
+                                            kTvSideBySideFullMode);
+        const QImage flat = pictureWhen([](const QImage &image) {
+            return near(at(image, 0.25, 0.4), kRed) && near(at(image, 0.75, 0.4), kRed);
+        });
+        QVERIFY2(near(at(flat, 0.25, 0.4), kRed) && near(at(flat, 0.75, 0.4), kRed),
+                 "at the end the picture is not the base view alone");
     }
 
     // The file's layout and the user's choices for it are remembered like any file's: a mode
