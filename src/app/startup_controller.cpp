@@ -11,6 +11,7 @@
 #include "player_preferences.h"
 #include "player_settings.h"
 #include "resume_store.h"
+#include "window_placement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -116,8 +117,9 @@ void StartupController::placeVideoWindow()
         return;
     }
     const QRect area = m_video->screen()->availableGeometry();
-    const int width = area.width() / 2;
-    const int height = area.height() / 2;
+    const QSize size = defaultVideoSize(area);
+    const int width = size.width();
+    const int height = size.height();
     m_video->resize(width, height);
     m_video->setPosition(area.x() + (area.width() - width) / 2,
                          area.y() + (area.height() - height) / 2 - 120);

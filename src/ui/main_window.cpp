@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "account_entry.h"
+#include "base_advance_control.h"
 #include "clickable_progress_slider.h"
 #include "control_choices.h"
 #include "control_hints.h"
@@ -97,19 +98,11 @@ MainWindow::MainWindow(MpvVideoWindow *partner, QWidget *parent)
                     videoWindow->showMessage(sentence);
             });
 
-    connect(ui.advPrevBtn, &QPushButton::clicked, this, [this] {
-        commands->perform(PlayerAction::SetBaseAdvance, CommandSource::Button,
-                          ui.advSlider->value() - 1);
-    });
-    connect(ui.advNextBtn, &QPushButton::clicked, this, [this] {
-        commands->perform(PlayerAction::SetBaseAdvance, CommandSource::Button,
-                          ui.advSlider->value() + 1);
-    });
-    connect(ui.advSlider, &QSlider::valueChanged, this, [this](int value) {
-        commands->perform(PlayerAction::SetBaseAdvance, CommandSource::Slider, value);
-    });
+    baseAdvance =
+        new BaseAdvanceControl({ui.advanceBox, ui.advSlider, ui.advPrevBtn, ui.advNextBtn},
+                               videoWindow ? videoWindow->syncOutput() : nullptr, commands, this);
     setUpAccount(this, ui.accountBtn);
-    applyBaseAdvance(std::clamp(PlayerSettings::baseAdvance(), 0, 15));
+    baseAdvance->restore();
     connect(ui.castBtn, &QPushButton::clicked, this, &MainWindow::showCastInfo);
     connect(ui.helpBtn, &QPushButton::clicked, this,
             [this] { commands->perform(PlayerAction::ShowAbout, CommandSource::Button); });
@@ -256,19 +249,6 @@ void MainWindow::updatePlayPauseIcon()
         return;
     ui.playBtn->setIcon(QIcon(playback->isPlaying() ? QStringLiteral(":/icons/pause.svg")
                                                     : QStringLiteral(":/icons/play.svg")));
-}
-
-void MainWindow::applyBaseAdvance(int value)
-{
-    const int v = std::clamp(value, 0, 15);
-    if (ui.advSlider->value() != v) {
-        const QSignalBlocker blocker(ui.advSlider);
-        ui.advSlider->setValue(v);
-    }
-    PlayerSettings::setBaseAdvance(v);
-    if (videoWindow)
-        videoWindow->syncOutput()->setBaseAdvance(v);
-    ui.advanceBox->setTitle(QStringLiteral("BASE ADVANCE %1").arg(v));
 }
 
 void MainWindow::onQualityChanged(int index)

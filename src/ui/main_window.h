@@ -18,6 +18,7 @@
 #include <memory>
 
 class AboutDialog;
+class BaseAdvanceControl;
 class ShortcutsDialog;
 class SettingsDialog;
 class PlayerPreferences;
@@ -65,8 +66,6 @@ public:
     // file, opened as soon as the video window could show it): the field, the remembered folder,
     // the file's 3D detection and the status line follow it as if it had been opened here.
     void followOpening(const QString &file);
-    // Clamps to 0..15, shows, stores and applies the base advance.
-    void applyBaseAdvance(int value);
     void updatePlayPauseIcon();
     // The video window's report of the sync dongle coming or going.
     void onDonglePluggedChanged(bool plugged);
@@ -165,6 +164,8 @@ private:
     OnlineStreams *onlineStreamSupport = nullptr;
     // Every open, from every source.
     MediaOpener *opener = nullptr;
+    // The base advance's box, kept and sent with the sync packets.
+    BaseAdvanceControl *baseAdvance = nullptr;
     QPointer<AboutDialog> shownAboutDialog;
     QPointer<ShortcutsDialog> shownShortcutsDialog;
     QPointer<SettingsDialog> shownSettingsDialog;

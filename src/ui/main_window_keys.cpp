@@ -3,6 +3,7 @@
 
 #include "main_window.h"
 
+#include "base_advance_control.h"
 #include "cast_controller.h"
 #include "clickable_progress_slider.h"
 #include "command_texts.h"
@@ -141,7 +142,7 @@ void MainWindow::setUpCommands()
         QTimer::singleShot(0, this, &MainWindow::showSettingsDialog);
     };
     hooks.setBaseAdvance = [this](int advance) {
-        applyBaseAdvance(advance);
+        baseAdvance->apply(advance);
     };
     // As the window's own close: the places and the settings are written on the way out.
     hooks.quit = [this] {

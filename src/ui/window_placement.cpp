@@ -112,6 +112,14 @@ ControlPlace controlPlaceFor(const QRect &video, const QRect &videoFrame, int co
     return place;
 }
 
+QSize defaultVideoSize(const QRect &area)
+{
+    constexpr QSize kLeast(640, 360);
+    const int w = std::min(std::max(area.width() / 2, kLeast.width()), area.width());
+    const int h = std::min(std::max(area.height() / 2, kLeast.height()), area.height());
+    return QSize(std::max(w, 0), std::max(h, 0));
+}
+
 QRect defaultVideoPlace(const QRect &area, const QSize &videoSize, int controlHeight,
                         int controlMinWidth, int titleHeight)
 {

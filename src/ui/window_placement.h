@@ -43,6 +43,11 @@ struct ControlPlace {
 ControlPlace controlPlaceFor(const QRect &video, const QRect &videoFrame, int controlHeight,
                              int minWidth, const QRect &area);
 
+// The video window's size at a first start: half the area each way, but never smaller than
+// 640 by 360 logical pixels, so that on a small screen at a high scale it grows with the scale
+// as the controls do; never larger than the area. (defaultVideoPlace then fits the pair.)
+QSize defaultVideoSize(const QRect &area);
+
 // The first place of the pair when nothing good is remembered: the control window centred
 // horizontally with its bottom 30 px above the area's bottom and the video window docked above
 // it; a video window narrower than the control window's least width grows to it (its shape

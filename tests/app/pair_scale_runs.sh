@@ -141,11 +141,12 @@ docked() {
 }
 
 # 1. At 200 %: the pair docked; the video window moved by the window manager, the control
-#    window following.
+#    window following. (The first picture at 200 % is 640x360 logical pixels at most, shrunk
+#    to fit: most of this screen's height; it is moved where the controls still fit below.)
 start 2
 check_docked 2
 before=$(geometry "$video")
-xdotool windowmove "$video" 160 120
+xdotool windowmove "$video" 160 40
 wait_until video_changed_from "$before" || fail "the window manager did not move the video window"
 settle
 check_docked 2

@@ -12,6 +12,7 @@
 #include "startup_controller.h"
 #include "status_line.h"
 #include "wait_limits.h"
+#include "window_placement.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +56,9 @@ private slots:
         StartupController startup(&video, QString());
         startup.start();
         const QRect area = video.screen()->availableGeometry();
+        // Half the screen here (the least size is smaller).
         QCOMPARE(video.size(), QSize(area.width() / 2, area.height() / 2));
+        QCOMPARE(video.size(), defaultVideoSize(area));
         QCOMPARE(video.x(), area.x() + (area.width() - area.width() / 2) / 2);
         QCOMPARE(video.y(), area.y() + (area.height() - area.height() / 2) / 2 - 120);
         // The control window only comes on the first event-loop turn.

@@ -2,6 +2,7 @@
 #include "main_window.h"
 #include "mpv_video_window.h"
 #include "overlay_message.h"
+#include "player_commands.h"
 #include "settings_home.h"
 #include "standalone_video_window.h"
 #include "sync_output.h"
@@ -360,7 +361,8 @@ void TstMainWindow::baseAdvanceControls()
     QCOMPARE(c.advSlider->value(), 0);
     QCOMPARE(m_video->syncOutput()->baseAdvance(), 0);
     QCOMPARE(c.advanceBox->title(), QString("BASE ADVANCE 0"));
-    m_window->applyBaseAdvance(40);
+    // Whoever asks (the phone may send anything), it stays within 0..15.
+    m_window->playerCommands()->perform(PlayerAction::SetBaseAdvance, CommandSource::Phone, 40);
     QCOMPARE(c.advSlider->value(), 15);
     QCOMPARE(storedSetting("player/baseAdvance").toInt(), 15);
 }

@@ -18,26 +18,6 @@
 #include <limits>
 #include <optional>
 
-namespace {
-
-// A control window and a plain window standing in for the video window, at the pair's sizes.
-struct TwoWindows {
-    QWidget control;
-    QWindow video;
-    TwoWindows()
-    {
-        control.resize(200, 80);
-        video.resize(200, 120);
-    }
-    bool showVideo()
-    {
-        video.show();
-        return QTest::qWaitForWindowExposed(&video, kEventWaitMs);
-    }
-};
-
-} // namespace
-
 // The window pair's rules without a video engine, on the offscreen platform: time text,
 // keeping windows on screen, start-up placement, the key seek step, the clickable slider's
 // mapping and mouse handling, raising the partner window, and the pair's window actions.
@@ -54,6 +34,8 @@ private slots:
     void startUpPlaces_data();
     void startUpPlaces();
     void defaultPlaceShrinksToFit();
+    void defaultSizeGrowsWithTheScale_data();
+    void defaultSizeGrowsWithTheScale();
     void seekStepAtBothEnds_data();
     void seekStepAtBothEnds();
     void progressValueFromPosition();
@@ -268,6 +250,32 @@ void TstWindowRules::defaultPlaceShrinksToFit()
     QCOMPARE(defaultVideoPlace(area, QSize(200, 100), 150, 300, 20).x(), 399 - 150);
 }
 
+void TstWindowRules::defaultSizeGrowsWithTheScale_data()
+{
+    QTest::addColumn<QSize>("screen"); // device pixels
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("video"); // logical pixels
+    QTest::newRow("1600x1000 at 100 %: half") << QSize(1600, 1000) << 1.0 << QSize(800, 500);
+    // Half would be 400x250, the same device pixels as at 100 %: the least size instead.
+    QTest::newRow("1600x1000 at 200 %: the least size")
+        << QSize(1600, 1000) << 2.0 << QSize(640, 360);
+    QTest::newRow("3840x2160 at 200 %: half, as 1920x1080 at 100 %")
+        << QSize(3840, 2160) << 2.0 << QSize(960, 540);
+    QTest::newRow("1366x768 at 150 %: the least size")
+        << QSize(1366, 768) << 1.5 << QSize(640, 360);
+    QTest::newRow("a screen smaller than the least size: the screen")
+        << QSize(1200, 600) << 2.0 << QSize(600, 300);
+}
+
+void TstWindowRules::defaultSizeGrowsWithTheScale()
+{
+    QFETCH(QSize, screen);
+    QFETCH(double, scale);
+    QFETCH(QSize, video);
+    const QRect area(0, 0, int(screen.width() / scale), int(screen.height() / scale));
+    QCOMPARE(defaultVideoSize(area), video);
+}
+
 // ---- Seek step and progress -----------------------------------------------------------------
 
 void TstWindowRules::seekStepAtBothEnds_data()
@@ -453,9 +461,10 @@ void TstWindowRules::enabledSliderJumpsAndReportsRelease()
 
 void TstWindowRules::raisingThePartner()
 {
-    TwoWindows pair;
-    QWidget &control = pair.control;
-    QWindow &video = pair.video;
+    QWidget control;
+    control.resize(200, 80);
+    QWindow video;
+    video.resize(200, 120);
     auto *pairing = new WindowPairing(&control, &video);
 
     // Not shown by start-up yet: left alone.
@@ -498,10 +507,13 @@ void TstWindowRules::raisingThePartner()
 
 void TstWindowRules::guardStopsTheBounce()
 {
-    TwoWindows pair;
-    QVERIFY(pair.showVideo());
-    QWidget &control = pair.control;
-    auto *pairing = new WindowPairing(&control, &pair.video);
+    QWidget control;
+    control.resize(200, 80);
+    QWindow video;
+    video.resize(200, 120);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
+    auto *pairing = new WindowPairing(&control, &video);
 
     pairing->raisePartner(false);
     QVERIFY(control.isVisible());
@@ -519,11 +531,13 @@ void TstWindowRules::guardStopsTheBounce()
 // is as it was with the control window forward. Escape's action does nothing in a window.
 void TstWindowRules::fullScreenAndBack()
 {
-    TwoWindows pair;
-    QVERIFY(pair.showVideo());
-    QWidget &control = pair.control;
-    QWindow &video = pair.video;
+    QWidget control;
+    control.resize(200, 80);
+    QWindow video;
+    video.resize(200, 120);
+    video.show();
     control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
     auto *fullScreen = new FullScreenControls(&control, &video);
     auto *actions = new PairWindowActions(&control, &video, fullScreen);
 
@@ -552,10 +566,12 @@ void TstWindowRules::fullScreenAndBack()
 // both.
 void TstWindowRules::raiseAndCloseBoth()
 {
-    TwoWindows pair;
-    QVERIFY(pair.showVideo());
-    QWidget &control = pair.control;
-    QWindow &video = pair.video;
+    QWidget control;
+    control.resize(200, 80);
+    QWindow video;
+    video.resize(200, 120);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video, kEventWaitMs));
     auto *actions = new PairWindowActions(&control, &video, nullptr);
 
     video.setWindowStates(Qt::WindowMinimized);
