@@ -405,7 +405,17 @@ void PlaybackModel::pairViews(int leftView, int rightView, bool seekKeepsViews)
     if (!engineReady() || !m_engineDecodesViews || !m_views)
         return;
     const bool atStart = !m_startedAway && !m_seekTarget && m_knownPosition < 0.5;
-    emit viewsShown(m_views->pair(leftView, rightView, seekKeepsViews, atStart), false);
+    const bool both = m_views->pair(leftView, rightView, seekKeepsViews, atStart);
+    if (both && m_mediaLoaded) {
+        // The new option re-opens the decoder where it is, between key frames: its next
+        // pictures would refer to ones it no longer has (decoding errors, which give the pair
+        // up). Decoding again from a key frame avoids that; near the start of a file whose
+        // container lacks the second view's parameter sets, only its first picture has them.
+        const double target = seekKeepsViews ? m_knownPosition : 0.0;
+        m_engine->setDouble("time-pos", target);
+        m_seekTarget = target;
+    }
+    emit viewsShown(both, false);
 }
 
 bool PlaybackModel::viewsBothShown() const

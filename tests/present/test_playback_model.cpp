@@ -226,6 +226,9 @@ void TestPlaybackModel::resumeAcrossARestart()
         first.playback()->setResumeStore(std::make_unique<ResumeStore>(store));
         QVERIFY(showAndWaitForGl(first, QSize(160, 90)));
         QVERIFY(open(first, m_long));
+        // The length comes in an event of its own after the file is loaded; a place is only
+        // kept with it (on a slow machine the player could go before it came).
+        QTRY_VERIFY(first.playback()->duration() > 0);
         first.playback()->pause();
         first.playback()->seekTo(12.5);
         QTRY_VERIFY(qAbs(first.playback()->position() - 12.5) < 0.2);
