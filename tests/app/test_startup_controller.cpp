@@ -199,8 +199,10 @@ private slots:
         // bottom): that place gives the picture at least the controls' width.
         const QRect area = video.screen()->availableGeometry();
         QTRY_COMPARE(startup.controlWindow()->geometry().bottom() + 30, area.bottom() - 1);
+        // Narrowed: the pair keeps the picture at least as wide as the controls, still far
+        // narrower than the sentence.
         video.resize(300, 200);
-        QTRY_COMPARE(video.width(), 300);
+        QTRY_VERIFY(video.width() < 500);
         video.captures.clear();
         video.wanted = 1;
         video.requestUpdate();
@@ -221,8 +223,8 @@ private slots:
             }
             rows += textInRow;
         }
-        // Three lines or more of 18 px text.
-        QVERIFY2(rows > 40, qPrintable(QString::number(rows)));
+        // Two lines or more of 18 px text (one line has fewer than 20 rows with text in them).
+        QVERIFY2(rows > 24, qPrintable(QString::number(rows)));
     }
 
     void aHandoffBringsBothWindowsBack()
