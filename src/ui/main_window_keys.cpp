@@ -194,10 +194,10 @@ void MainWindow::takeScreenshot()
     auto *saver = new ScreenshotSaver(this);
     connect(saver, &ScreenshotSaver::saved, this,
             [this, saver](const QString &path, const QString &instead) {
-        commands->announce(instead.isEmpty() ? screenshotText(QFileInfo(path).fileName())
-                                             : instead);
-        saver->deleteLater();
-    });
+                commands->announce(instead.isEmpty() ? screenshotText(QFileInfo(path).fileName())
+                                                     : instead);
+                saver->deleteLater();
+            });
     connect(saver, &ScreenshotSaver::failed, this, [this, saver](const QString &sentence) {
         commands->announce(sentence);
         saver->deleteLater();
