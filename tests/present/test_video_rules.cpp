@@ -134,20 +134,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
         const QString tail = QString::fromUtf8(" — Tandemvue\tFPS: 60");
-        QTest::newRow("a file") << "Two Tracks Test.mkv"
-                                << "Two Tracks Test.mkv" + tail;
-        QTest::newRow("nothing") << ""
-                                 << "Tandemvue\tFPS: 60";
-        QTest::newRow("line breaks and tabs") << "A\nB\tC"
-                                              << "A B C" + tail;
+        const QString file = QStringLiteral("Two Tracks Test.mkv");
+        const QString longName =
+            QStringLiteral("The very long name of a holiday video that ") +
+            QStringLiteral("somebody recorded on the beach in summer 2026.mkv");
+        const QString longTitle = QStringLiteral("The very long name of a holiday video that ") +
+                                  QStringLiteral("somebody recorded on the beach in") +
+                                  QChar(0x2026) + tail;
+        QTest::newRow("a file") << file << file + tail;
+        QTest::newRow("nothing") << QString() << QStringLiteral("Tandemvue\tFPS: 60");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("A\nB\tC") << "A B C" + tail;
         // Cut after the last whole word that fits in 80 characters.
-        QTest::newRow("long name")
-            << "The very long name of a holiday video that somebody recorded on the beach in "
-               "summer 2026.mkv"
-            << QString::fromUtf8("The very long name of a holiday video that somebody recorded "
-                                 "on the beach in…") +
-                   tail;
-        QTest::newRow("one long word") << QString(100, 'x') << QString(80, 'x') + "…" + tail;
+        QTest::newRow("long name") << longName << longTitle;
+        QTest::newRow("one long word")
+            << QString(100, 'x') << QString(80, 'x') + QChar(0x2026) + tail;
     }
     void windowTitle()
     {
