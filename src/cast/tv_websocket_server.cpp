@@ -272,10 +272,7 @@ void TvWebSocketServer::handleWaiting()
             auto state = m_state.find(socket);
             if (state == m_state.end() || state->waiting.empty())
                 continue;
-            const QString message = std::move(state->waiting.front());
-            state->waiting.pop_front();
-            state->waitingBytes -= message.size() * qint64(sizeof(QChar));
-            handle(socket, message);
+            handle(socket, state->takeWaiting());
             if (!alive)
                 return;
             state = m_state.find(socket);
@@ -375,10 +372,7 @@ void TvWebSocketServer::onSocketDisconnected()
     const QPointer<TvWebSocketServer> alive(this);
     for (auto state = m_state.find(socket); state != m_state.end() && !state->waiting.empty();
          state = m_state.find(socket)) {
-        const QString message = std::move(state->waiting.front());
-        state->waiting.pop_front();
-        state->waitingBytes -= message.size() * qint64(sizeof(QChar));
-        handle(socket, message);
+        handle(socket, state->takeWaiting());
         if (!alive)
             return;
     }

@@ -111,6 +111,15 @@ private:
         qint64 unfinishedSinceMs = -1; // a fragmented message is under way
         std::deque<QString> waiting;
         qint64 waitingBytes = 0;
+
+        // The oldest waiting message, taken off the queue and its bytes.
+        QString takeWaiting()
+        {
+            QString message = std::move(waiting.front());
+            waiting.pop_front();
+            waitingBytes -= message.size() * qint64(sizeof(QChar));
+            return message;
+        }
     };
 
     void checkOrigin(QWebSocketCorsAuthenticator *authenticator);

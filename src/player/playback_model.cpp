@@ -551,6 +551,13 @@ double within(double value, double lowest, double highest, double otherwise)
     return std::isfinite(value) ? std::clamp(value, lowest, highest) : otherwise;
 }
 
+// A delay in whole milliseconds within ±kLongestDelay; anything not a number is none.
+double soundDelay(double seconds)
+{
+    const double longest = PlaybackModel::kLongestDelay;
+    return std::round(within(seconds, -longest, longest, 0.0) * 1000.0) / 1000.0;
+}
+
 } // namespace
 
 double PlaybackModel::setSpeed(double speed)
@@ -564,8 +571,7 @@ double PlaybackModel::setSpeed(double speed)
 
 double PlaybackModel::setSubtitleDelay(double seconds)
 {
-    m_subtitleDelay =
-        std::round(within(seconds, -kLongestDelay, kLongestDelay, 0.0) * 1000.0) / 1000.0;
+    m_subtitleDelay = soundDelay(seconds);
     if (m_engine)
         m_engine->setDouble("sub-delay", m_subtitleDelay);
     return m_subtitleDelay;
@@ -573,8 +579,7 @@ double PlaybackModel::setSubtitleDelay(double seconds)
 
 double PlaybackModel::setAudioDelay(double seconds)
 {
-    m_audioDelay =
-        std::round(within(seconds, -kLongestDelay, kLongestDelay, 0.0) * 1000.0) / 1000.0;
+    m_audioDelay = soundDelay(seconds);
     if (m_engine)
         m_engine->setDouble("audio-delay", m_audioDelay);
     return m_audioDelay;
