@@ -521,25 +521,27 @@ void PlaybackModel::seekTo(double seconds)
 {
     if (!m_engine)
         return;
-    // Before the seek: a pair that cannot follow it must not hold the engine's picture back.
-    if (m_views && m_views->active()) {
-        const bool before = m_views->bothShown();
-        if (m_views->beforeSeek(seconds) != before)
-            emit viewsShown(!before, false);
-    }
+    viewsBeforeSeek(seconds);
     m_engine->setDouble("time-pos", seconds);
     if (m_mediaLoaded)
         m_seekTarget = seconds;
 }
 
+void PlaybackModel::viewsBeforeSeek(double target)
+{
+    // Before the seek: a pair that cannot follow it must not hold the engine's picture back.
+    if (!m_views || !m_views->active())
+        return;
+    const bool before = m_views->bothShown();
+    if (m_views->beforeSeek(target) != before)
+        emit viewsShown(!before, false);
+}
+
 void PlaybackModel::stepFrame(bool forward)
 {
     // A step back is a seek, away from the start.
-    if (!forward && m_engine && m_views && m_views->active()) {
-        const bool before = m_views->bothShown();
-        if (m_views->beforeSeek(position() > 0.0 ? position() : 1.0) != before)
-            emit viewsShown(!before, false);
-    }
+    if (!forward && m_engine)
+        viewsBeforeSeek(position() > 0.0 ? position() : 1.0);
     if (m_engine && m_engine->command({forward ? "frame-step" : "frame-back-step"}))
         m_paused = true;
 }

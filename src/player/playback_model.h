@@ -219,6 +219,8 @@ signals:
     void engineClosing();
 
 private:
+    // Tells a two-view pair of a seek to `target` before it is asked of the engine.
+    void viewsBeforeSeek(double target);
     void processEngineEvents();
     void handleEndOfFile(int reason, int error);
     void handleFileLoaded();
